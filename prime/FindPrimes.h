@@ -1,0 +1,18 @@
+// The range scan: every accepted number of a range as a numbered line.
+#pragma once
+
+#include "rtl/StringList.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace prime {
+
+// Makes resultList a new, empty list first, then appends "K: n" for the K-th accepted n of
+// first..last, scanning in increasing order and ending at last (an empty range when
+// last < first). Propagates the failures of IsPrime and of memory; the lines appended before a
+// failure stay in the list.
+void FindPrimes(std::int32_t first, std::int32_t last,
+                std::unique_ptr<rtl::TStringList>& resultList);
+
+} // namespace prime

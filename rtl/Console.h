@@ -1,0 +1,51 @@
+// Console lines on standard output, through a small buffer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// The message of an input/output error code.
+[[nodiscard]] std::string InOutErrorMessage(std::int32_t code);
+
+// Standard output as the run writes it: text goes through a 128-byte buffer, written out when
+// full, and after every line on a character device. A failure is recorded, the text held back
+// is dropped, and the output test turns the recorded code into an EInOutError.
+class ConsoleChannel {
+public:
+    static constexpr std::size_t BufferSize = 128;
+
+    // Appends text and CR LF, then runs the output test, raising EInOutError at location when
+    // the stream is missing or a write failed.
+    void WriteLine(std::string_view text, std::uintptr_t location);
+
+    // Writes out the text held back; a failure is recorded for the output test.
+    void Flush() noexcept;
+
+    // Raises EInOutError for a recorded failure code, and clears it. The error's location is
+    // the given one.
+    void CheckOutput(std::uintptr_t location);
+
+private:
+    void Open() noexcept;
+    void Put(std::string_view bytes) noexcept;
+    void Record(std::int32_t code) noexcept;
+
+    std::array<char, BufferSize> buffer_{};
+    std::size_t used_ = 0;
+    bool opened_ = false;
+    bool lineByLine_ = false;
+    std::int32_t failureCode_ = 0;
+};
+
+// The process's one standard-output channel, opened with its first line.
+[[nodiscard]] ConsoleChannel& StandardOutput() noexcept;
+
+// Writes text as one console line of standard output. Raises EInOutError, located at the
+// caller's code right after the call, when standard output is missing or fails.
+void WriteConsoleLine(std::string_view text);
+
+} // namespace rtl

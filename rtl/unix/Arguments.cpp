@@ -1,0 +1,25 @@
+// Rule: POSIX only. Arguments arrive already split, as the argument vector.
+#include "rtl/Arguments.h"
+#include "rtl/unix/ProcessState.h"
+
+namespace rtl {
+
+std::string GetArgument(int index) {
+    const unix::ProcessState& state = unix::State();
+    if (index == 0) {
+        return std::string(state.executablePath);
+    }
+    const auto position = static_cast<std::size_t>(index);
+    if (index < 0 || position >= state.arguments.size()) {
+        return {};
+    }
+    return state.arguments[position];
+}
+
+std::string DirectoryOf(std::string_view path) {
+    const std::size_t separator = path.rfind('/');
+    return separator == std::string_view::npos ? std::string()
+                                               : std::string(path.substr(0, separator + 1));
+}
+
+} // namespace rtl

@@ -1,0 +1,60 @@
+// Rule: POSIX only. Process start-up.
+#include "rtl/Process.h"
+#include "rtl/unix/ProcessState.h"
+
+#include <array>
+#include <csignal>
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+namespace rtl::unix {
+
+ProcessState& State() noexcept {
+    static ProcessState state;
+    return state;
+}
+
+namespace {
+
+[[nodiscard]] bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+// A missing standard stream is remembered as missing and its number taken by the null device,
+// so that no file opened later can receive what is meant for that stream.
+bool OccupyIfMissing(int fd) {
+    if (IsOpen(fd)) {
+        return false;
+    }
+    const int opened = ::open("/dev/null", O_RDONLY);
+    if (opened != -1 && opened != fd) {
+        ::close(opened);
+    }
+    return true;
+}
+
+// Kept in static storage so that a failure report can name the executable without memory.
+std::string_view ReadExecutablePath() {
+    static std::array<char, PATH_MAX + 1> path{};
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
+    return length > 0 ? std::string_view(path.data(), static_cast<std::size_t>(length))
+                      : std::string_view();
+}
+
+} // namespace
+
+} // namespace rtl::unix
+
+namespace rtl {
+
+void StartProcess(int argc, char** argv) {
+    unix::ProcessState& state = unix::State();
+    unix::OccupyIfMissing(STDIN_FILENO);
+    state.standardOutputMissing = unix::OccupyIfMissing(STDOUT_FILENO);
+    state.standardErrorMissing = unix::OccupyIfMissing(STDERR_FILENO);
+    state.arguments = {argv, static_cast<std::size_t>(argc)};
+    state.executablePath = unix::ReadExecutablePath();
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace rtl

@@ -1,0 +1,18 @@
+// Rule: POSIX only. What StartProcess records for the rest of the layer.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace rtl::unix {
+
+struct ProcessState {
+    std::span<char*> arguments;     // argv as delivered
+    std::string_view executablePath; // full path of the running executable, empty if unknown
+    bool standardOutputMissing = false;
+    bool standardErrorMissing = false;
+};
+
+[[nodiscard]] ProcessState& State() noexcept;
+
+} // namespace rtl::unix

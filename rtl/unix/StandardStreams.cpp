@@ -1,0 +1,32 @@
+// Rule: POSIX only. Standard output and error on file descriptors 1 and 2.
+#include "rtl/StandardStreams.h"
+#include "rtl/unix/ProcessState.h"
+#include "rtl/unix/SystemCalls.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rtl {
+
+StreamKind StandardOutputKind() noexcept {
+    struct stat status {};
+    if (unix::State().standardOutputMissing || ::fstat(STDOUT_FILENO, &status) != 0) {
+        return StreamKind::Unknown;
+    }
+    return S_ISCHR(status.st_mode) ? StreamKind::CharacterDevice : StreamKind::Other;
+}
+
+std::int32_t WriteStandardOutput(std::span<const char> bytes) noexcept {
+    return unix::WriteAll(STDOUT_FILENO, bytes);
+}
+
+void WriteStandardError(std::span<const char> bytes) noexcept {
+    if (!unix::State().standardErrorMissing) {
+        static_cast<void>(unix::Calls().write(STDERR_FILENO, bytes.data(), bytes.size()));
+    }
+}
+
+// The console shows the program's own code page here.
+void ConvertToConsoleCodePage(std::span<char> /*text*/) noexcept {}
+
+} // namespace rtl

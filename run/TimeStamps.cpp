@@ -1,0 +1,138 @@
+#include "run/TimeStamps.h"
+
+#include "rtl/Clock.h"
+#include "rtl/Convert.h"
+#include "rtl/Exceptions.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace run {
+
+namespace {
+
+constexpr std::int64_t MillisecondsPerSecond = 1000;
+constexpr std::int64_t MillisecondsPerMinute = 60 * MillisecondsPerSecond;
+constexpr std::int64_t MillisecondsPerHour = 60 * MillisecondsPerMinute;
+constexpr std::uint64_t MillisecondsPerDay = 24 * MillisecondsPerHour;
+
+struct TimeParts {
+    std::int64_t hour;
+    std::int64_t minute;
+    std::int64_t second;
+    std::int64_t millisecond;
+};
+
+[[nodiscard]] TimeParts SplitTime(std::int64_t milliseconds) {
+    const std::uint64_t magnitude = milliseconds < 0 ? 0 - static_cast<std::uint64_t>(milliseconds)
+                                                     : static_cast<std::uint64_t>(milliseconds);
+    const auto withinDay = static_cast<std::int64_t>(magnitude % MillisecondsPerDay);
+    return {.hour = withinDay / MillisecondsPerHour,
+            .minute = withinDay / MillisecondsPerMinute % 60,
+            .second = withinDay % MillisecondsPerMinute / MillisecondsPerSecond,
+            .millisecond = withinDay % MillisecondsPerSecond};
+}
+
+void AppendPadded(std::string& out, std::int64_t value, std::size_t digits) {
+    const std::string text = rtl::IntegerToText(value);
+    out.append(digits > text.size() ? digits - text.size() : 0, '0');
+    out.append(text);
+}
+
+// Renders one run of the same pattern letter; gives false when the letter is no element.
+bool AppendElement(std::string& out, char letter, std::size_t run, const TimeParts& time,
+                   bool afterHour) {
+    switch (letter) {
+    case 'h':
+        AppendPadded(out, time.hour, std::min<std::size_t>(run, 2));
+        return true;
+    case 'm':
+        if (!afterHour) {
+            return false;
+        }
+        AppendPadded(out, time.minute, std::min<std::size_t>(run, 2));
+        return true;
+    case 'n':
+        AppendPadded(out, time.minute, std::min<std::size_t>(run, 2));
+        return true;
+    case 's':
+        AppendPadded(out, time.second, std::min<std::size_t>(run, 2));
+        return true;
+    case 'z':
+        AppendPadded(out, time.millisecond, std::min<std::size_t>(run, 3));
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[nodiscard]] char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+} // namespace
+
+TimeOfDay ReadTimeOfDay() {
+    const rtl::ClockFields clock = rtl::LocalClockFields();
+    const auto inRange = [](int value, int limit) { return value >= 0 && value < limit; };
+    if (!inRange(clock.hour, 24) || !inRange(clock.minute, 60) || !inRange(clock.second, 60) ||
+        !inRange(clock.millisecond, 1000)) {
+        rtl::Raise<rtl::EConvertError>("Invalid argument to time encode");
+    }
+    return static_cast<TimeOfDay>(clock.hour * MillisecondsPerHour +
+                                  clock.minute * MillisecondsPerMinute +
+                                  clock.second * MillisecondsPerSecond + clock.millisecond);
+}
+
+RunInstant ReadRunClock() noexcept { return rtl::MonotonicNanoseconds(); }
+
+std::int64_t ElapsedMilliseconds(RunInstant start, RunInstant stop) noexcept {
+    return (stop - start) / 1'000'000;
+}
+
+std::string RenderTimePattern(std::string_view pattern, std::int64_t milliseconds,
+                              char separator) {
+    const TimeParts time = SplitTime(milliseconds);
+    std::string out;
+    bool afterHour = false;
+    for (std::size_t position = 0; position < pattern.size();) {
+        const char c = pattern[position];
+        if (c == '"' || c == '\'') {
+            const std::size_t close = std::min(pattern.find(c, position + 1), pattern.size());
+            out.append(pattern.substr(position + 1, close - position - 1));
+            position = close + 1;
+            continue;
+        }
+        if (c == ':') {
+            if (separator != '\0') {
+                out.push_back(separator);
+            }
+            ++position;
+            continue;
+        }
+        const char letter = Lower(c);
+        std::size_t run = 1;
+        while (position + run < pattern.size() && Lower(pattern[position + run]) == letter) {
+            ++run;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c)) &&
+            AppendElement(out, letter, run, time, afterHour)) {
+            afterHour = letter == 'h';
+        } else {
+            out.append(pattern.substr(position, run));
+        }
+        position += run;
+    }
+    return out;
+}
+
+std::int64_t HourCount(std::int64_t milliseconds) noexcept {
+    return milliseconds / MillisecondsPerHour;
+}
+
+std::string ElapsedLine(std::int64_t milliseconds, char separator) {
+    return rtl::IntegerToText(HourCount(milliseconds)) +
+           RenderTimePattern(ElapsedPattern, milliseconds, separator);
+}
+
+} // namespace run
