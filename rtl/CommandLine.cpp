@@ -78,7 +78,9 @@ private:
 
 } // namespace
 
-bool NoLeadBytes(unsigned char /*byte*/) { return false; }
+bool NoLeadBytes(unsigned char /*byte*/) {
+    return false;
+}
 
 std::string CommandLineArgument(std::string_view commandLine, int index, LeadByteTest isLeadByte) {
     Scanner scanner(commandLine, isLeadByte);

@@ -105,4 +105,3 @@ ConsoleChannel& StandardOutput() noexcept {
 }
 
 } // namespace rtl
-

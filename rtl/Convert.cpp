@@ -69,7 +69,9 @@ constexpr std::uint32_t MaxHexDigits = 8;
     return static_cast<std::uint32_t>(value);
 }
 
-[[nodiscard]] bool IsHexPrefixLetter(char c) { return c == 'x' || c == 'X'; }
+[[nodiscard]] bool IsHexPrefixLetter(char c) {
+    return c == 'x' || c == 'X';
+}
 
 // The length of a hexadecimal prefix at the start of text, 0 when there is none.
 [[nodiscard]] std::size_t HexPrefixLength(std::string_view text) {

@@ -104,9 +104,7 @@ public:
 class EFileStreamError : public EStreamError {
 public:
     using EStreamError::EStreamError;
-    [[nodiscard]] std::string_view KindName() const noexcept override {
-        return "EFileStreamError";
-    }
+    [[nodiscard]] std::string_view KindName() const noexcept override { return "EFileStreamError"; }
 };
 
 class EFCreateError : public EFileStreamError {
@@ -129,8 +127,7 @@ public:
 
 // Raises an error of kind E, recording the address the call returns to as its raise site.
 // Kept out of line so that the return address is the raising function's own code.
-template <class E, class... Args>
-[[noreturn]] [[gnu::noinline]] void Raise(Args&&... args) {
+template <class E, class... Args> [[noreturn]] [[gnu::noinline]] void Raise(Args&&... args) {
     E error(std::forward<Args>(args)...);
     error.SetLocation(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
     throw error;

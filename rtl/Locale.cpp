@@ -9,6 +9,8 @@ char ChooseTimeSeparator(const std::optional<std::string>& text) noexcept {
     return text->empty() ? '\0' : text->front();
 }
 
-char LocaleTimeSeparator() { return ChooseTimeSeparator(LocaleTimeSeparatorText()); }
+char LocaleTimeSeparator() {
+    return ChooseTimeSeparator(LocaleTimeSeparatorText());
+}
 
 } // namespace rtl

@@ -21,7 +21,8 @@ constexpr std::string_view BannerHead =
 constexpr std::string_view BannerTail = R"( "1000" "5000")";
 constexpr std::string_view ResultFileName = "vorantek30_dos_lumbra.txt";
 constexpr std::string_view FirstClosingHead = "calculated from telvoro starter ";
-constexpr std::string_view SecondClosingLine = "prime numbers are in file vorantek30_dos_lumbra.txt";
+constexpr std::string_view SecondClosingLine =
+    "prime numbers are in file vorantek30_dos_lumbra.txt";
 constexpr std::string_view TestLineHead = "finished test value is 960383: ";
 constexpr long double TestConstant = 922337205807.0L;
 
@@ -41,8 +42,8 @@ void RunSequence(char timeSeparator) {
     const std::int32_t last = rtl::TextToInteger(rtl::GetArgument(2));
 
     const RunInstant startTime = ReadRunClock();
-    rtl::WriteConsoleLine(Concat({"the range you want is: ", rtl::IntegerToText(first), " to ",
-                                  rtl::IntegerToText(last)}));
+    rtl::WriteConsoleLine(Concat(
+        {"the range you want is: ", rtl::IntegerToText(first), " to ", rtl::IntegerToText(last)}));
     const TimeOfDay startStamp = ReadTimeOfDay();
     rtl::WriteConsoleLine(RenderTimePattern(StartPattern, startStamp, timeSeparator));
 

@@ -84,14 +84,15 @@ TimeOfDay ReadTimeOfDay() {
                                   clock.second * MillisecondsPerSecond + clock.millisecond);
 }
 
-RunInstant ReadRunClock() noexcept { return rtl::MonotonicNanoseconds(); }
+RunInstant ReadRunClock() noexcept {
+    return rtl::MonotonicNanoseconds();
+}
 
 std::int64_t ElapsedMilliseconds(RunInstant start, RunInstant stop) noexcept {
     return (stop - start) / 1'000'000;
 }
 
-std::string RenderTimePattern(std::string_view pattern, std::int64_t milliseconds,
-                              char separator) {
+std::string RenderTimePattern(std::string_view pattern, std::int64_t milliseconds, char separator) {
     const TimeParts time = SplitTime(milliseconds);
     std::string out;
     bool afterHour = false;

@@ -8,7 +8,8 @@ namespace rtl {
 ClockFields LocalClockFields() noexcept {
     timespec now{};
     std::tm local{};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::localtime_r(&now.tv_sec, &local) == nullptr) {
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        ::localtime_r(&now.tv_sec, &local) == nullptr) {
         return {.hour = 24};
     }
     return {.hour = local.tm_hour,

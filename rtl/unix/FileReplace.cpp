@@ -114,8 +114,7 @@ int ApplyModeOf(const std::optional<struct stat>& existing, int fd) {
         ::umask(mask);
         mode = NewFileMode & ~mask;
     }
-    if (existing && ::geteuid() == 0 &&
-        ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+    if (existing && ::geteuid() == 0 && ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
         return errno;
     }
     return ::fchmod(fd, mode) == 0 ? 0 : errno;

@@ -17,7 +17,9 @@ ProcessState& State() noexcept {
 
 namespace {
 
-[[nodiscard]] bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+[[nodiscard]] bool IsOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
 
 // A missing standard stream is remembered as missing and its number taken by the null device,
 // so that no file opened later can receive what is meant for that stream.

@@ -7,7 +7,7 @@
 namespace rtl::unix {
 
 struct ProcessState {
-    std::span<char*> arguments;     // argv as delivered
+    std::span<char*> arguments;      // argv as delivered
     std::string_view executablePath; // full path of the running executable, empty if unknown
     bool standardOutputMissing = false;
     bool standardErrorMissing = false;
