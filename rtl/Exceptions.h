@@ -125,11 +125,13 @@ public:
     [[nodiscard]] std::string_view KindName() const noexcept override { return "EWriteError"; }
 };
 
-// Raises an error of kind E, recording the address the call returns to as its raise site.
-// Kept out of line so that the return address is the raising function's own code.
+// Raises an error of kind E, recording the raising call as its raise site. Kept out of line so
+// that the return address lies in the raising function's own code; one byte before it is still
+// inside the call instruction, which matters when the call is the function's last instruction
+// and the return address is already the next function's first byte.
 template <class E, class... Args> [[noreturn]] [[gnu::noinline]] void Raise(Args&&... args) {
     E error(std::forward<Args>(args)...);
-    error.SetLocation(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    error.SetLocation(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)) - 1);
     throw error;
 }
 
