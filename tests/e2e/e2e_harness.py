@@ -1,0 +1,453 @@
+"""Runs the primerange executable as a process and compares what it leaves behind.
+
+Nothing here knows the operating system: how the program is installed and started, what its
+path looks like in the report and which error codes and texts the system gives all come from a
+platform object (see platform_linux.py for the interface and the Linux build's answers).
+
+Expected bytes are written as a sequence of parts:
+  - bytes: fixed text, compared exactly;
+  - Field: text that varies from run to run (a time of day, a code offset), matched by a strict
+    regular expression; a named field remembers what it matched;
+  - Ref: bytes known only when the case runs, looked up by name: what the platform says (the
+    executable's path, the module name, an error text) or what a named field matched earlier
+    in the same case (the elapsed line of the console, expected again in the result file).
+"""
+
+import dataclasses
+import os
+import re
+import shutil
+import stat
+import sys
+import tempfile
+import traceback
+from pathlib import Path
+from typing import Callable, Optional, Union
+
+RESULT_FILE_NAME = "vorantek30_dos_lumbra.txt"
+TEMPORARY_NAME = re.compile(r"\.vorantek30_dos_lumbra\.txt\..+")
+CRLF = b"\r\n"
+SKIPPED_STATUS = 77
+CAPTURE = "capture"
+
+
+class Skip(Exception):
+    """The case cannot run here; the message says why."""
+
+
+@dataclasses.dataclass(frozen=True)
+class Field:
+    pattern: bytes
+    shortest: int  # length of the shortest text the pattern matches
+    name: Optional[str] = None
+
+
+@dataclasses.dataclass(frozen=True)
+class Ref:
+    name: str
+
+
+Part = Union[bytes, Field, Ref, "Expect"]
+
+
+class Expect:
+    """Expected bytes: parts in order, optionally only the first `limit` bytes of them.
+
+    The limit is an int or the name of a context value; it is applied while matching, so parts
+    before the cut may vary in length.
+    """
+
+    def __init__(self, *parts: Part, limit: Union[int, str, None] = None):
+        self.parts = parts
+        self.limit = limit
+
+    def __add__(self, other: "Expect") -> "Expect":
+        return Expect(self, other)
+
+    def first(self, limit: Union[int, str]) -> "Expect":
+        return Expect(*self.parts, limit=limit)
+
+    def flat(self, context: dict) -> list:
+        """The parts with nested expectations expanded and context names filled in."""
+        flat = []
+        for part in self.parts:
+            if isinstance(part, Expect):
+                flat.extend(part.flat(context))
+                continue
+            if isinstance(part, Ref) and part.name in context:
+                part = context[part.name]
+            flat.append(part)
+        if self.limit is None:
+            return flat
+        limit = context[self.limit] if isinstance(self.limit, str) else self.limit
+        return [_Cut(flat, limit)]
+
+    def shortest_length(self, context: dict) -> int:
+        """Length in bytes when every varying field takes its shortest form."""
+        total = 0
+        for part in self.flat(context):
+            if isinstance(part, bytes):
+                total += len(part)
+            elif isinstance(part, Field):
+                total += part.shortest
+            else:
+                raise ValueError(f"length of {part!r} unknown before the run")
+        return total
+
+
+@dataclasses.dataclass
+class _Cut:
+    parts: list
+    limit: int
+
+
+class Mismatch(Exception):
+    pass
+
+
+def _describe(data: bytes, position: int) -> str:
+    return f"at byte {position}: {data[position:position + 120]!r}" + (
+        "..." if len(data) > position + 120 else "")
+
+
+class _Matcher:
+    def __init__(self, data: bytes, captures: dict):
+        self.data = data
+        self.position = 0
+        self.captures = captures
+
+    def run(self, parts: list, budget: Optional[int] = None) -> Optional[int]:
+        """Matches parts from the current position; with a budget, stops after that many bytes.
+        Gives the budget left, or None without one."""
+        for part in parts:
+            if budget is not None and budget <= 0:
+                return 0
+            if isinstance(part, Ref):
+                if part.name not in self.captures:
+                    raise Mismatch(f"nothing captured as {part.name!r} before it is needed")
+                part = self.captures[part.name]
+            if isinstance(part, _Cut):
+                inner = part.limit if budget is None else min(part.limit, budget)
+                left = self.run(part.parts, inner)
+                if budget is not None:
+                    budget -= inner - left
+                continue
+            start = self.position
+            if isinstance(part, bytes):
+                expected = part if budget is None else part[:budget]
+                actual = self.data[start:start + len(expected)]
+                if actual != expected:
+                    raise Mismatch(f"expected {expected!r}\n    got {_describe(self.data, start)}")
+                self.position += len(expected)
+            else:
+                match = re.compile(part.pattern).match(self.data, start)
+                if match is None:
+                    raise Mismatch(f"expected a match of {part.pattern!r}\n"
+                                   f"    got {_describe(self.data, start)}")
+                if part.name is not None:
+                    self.captures[part.name] = match.group(0)
+                self.position = match.end()
+                if budget is not None and self.position - start > budget:
+                    raise Mismatch(f"the cut after {budget} more bytes falls inside "
+                                   f"{part.pattern!r}")
+            if budget is not None:
+                budget -= self.position - start
+        return budget
+
+
+def match(expect: Expect, data: bytes, context: dict, captures: dict) -> Optional[str]:
+    """None when data is exactly what expect describes, else a description of the first
+    difference. Named fields add what they matched to captures."""
+    matcher = _Matcher(data, captures)
+    try:
+        matcher.run(expect.flat(context))
+    except Mismatch as mismatch:
+        return str(mismatch)
+    if matcher.position != len(data):
+        return f"unexpected bytes after the end {_describe(data, matcher.position)}"
+    return None
+
+
+# Standard streams of a launch.
+PIPE = "pipe"                # read by the test
+FILE = "file"                # a regular file, read after the run
+TERMINAL = "terminal"        # a pseudo-terminal in raw mode, read by the test
+FULL_DEVICE = "full device"  # a device that refuses every write with "no space"
+CLOSED = "closed"            # not open at all
+BROKEN_PIPE = "broken pipe"  # a pipe whose reading end is already closed
+SHARED_FILE = "shared file"  # stdout and stderr are one regular file
+SHARED_TERMINAL = "shared terminal"  # stdout and stderr are one pseudo-terminal
+
+# How the executable is named when it is started.
+BY_FULL_PATH = "full path"
+BY_RELATIVE_PATH = "relative path"  # from its own directory, as ./name
+BY_LINK = "link"                    # through a symbolic link in another directory, by full path
+BY_SEARCH_PATH = "search path"      # by its bare name, found through PATH
+
+
+@dataclasses.dataclass(frozen=True)
+class Launch:
+    stdout: str = PIPE
+    stderr: str = PIPE
+    started: str = BY_FULL_PATH
+    umask: int = 0o022
+    # Bytes a file may grow to: an int, or a function of the case's context.
+    file_size_limit: Union[int, Callable[[dict], int], None] = None
+    # Address space the run may use beyond what a run with an empty range needs.
+    memory_headroom: Optional[int] = None
+    unprivileged: bool = False
+    locale: Optional[str] = None  # name of a locale to run under, built for the run if need be
+    # With stdout a terminal: once this many lines have reached it, the run is interrupted as
+    # by the terminal's interrupt key.
+    interrupt_after_lines: Optional[int] = None
+
+
+@dataclasses.dataclass
+class Outcome:
+    status: int          # exit status, or minus the number of the signal that ended it
+    stdout: Optional[bytes]  # None when the stream cannot be read back
+    stderr: Optional[bytes]
+
+
+@dataclasses.dataclass
+class Place:
+    """Where a case runs: a fresh directory root holding the executable's directory (bin/
+    unless an arrangement moves it) and capture/ for the harness's own files (streams read
+    back after the run)."""
+    root: Path
+    directory: Path
+    executable: Path
+    capture: Path
+
+
+@dataclasses.dataclass
+class Case:
+    """One run: arguments, expected stdout, stderr, exit status and files afterwards.
+
+    stdout/stderr None: that stream is not compared (it cannot be read back, or goes into
+    the other one). files maps paths relative to the executable's directory to expected
+    contents; every other file present afterwards must have been there before the run.
+    arrange prepares the directory before the run, checks look at it afterwards; both take a
+    Place.
+    """
+    name: str
+    args: list
+    stdout: Optional[Expect]
+    stderr: Optional[Expect]
+    status: int
+    files: dict
+    launch: Launch = Launch()
+    arrange: tuple = ()
+    checks: tuple = ()
+
+
+def _shown(data: bytes, limit: int = 600) -> str:
+    if len(data) <= limit:
+        return repr(data)
+    return f"{data[:limit]!r}... ({len(data)} bytes)"
+
+
+def _listing(root: Path) -> set:
+    """Every path under root, relative to it, except the capture directory."""
+    names = set()
+    for directory, subdirectories, files in os.walk(root):
+        if directory == str(root):
+            subdirectories.remove(CAPTURE)
+        for name in subdirectories + files:
+            names.add(os.path.relpath(os.path.join(directory, name), root))
+    return names
+
+
+def _make_removable(root: Path) -> None:
+    for directory, subdirectories, _ in os.walk(root):
+        for name in subdirectories:
+            path = os.path.join(directory, name)
+            if not os.path.islink(path):
+                os.chmod(path, 0o700)
+    os.chmod(root, 0o700)
+
+
+def run_case(case: Case, platform, executable: Path) -> list:
+    """Runs one case in a directory of its own and gives its differences (empty when it
+    passes). Raises Skip when it cannot run here."""
+    root = Path(tempfile.mkdtemp(prefix="primerange-e2e-"))
+    try:
+        directory = root / "bin"
+        directory.mkdir()
+        capture = root / CAPTURE
+        capture.mkdir()
+        place = Place(root, directory, platform.install(executable, directory), capture)
+        for arrangement in case.arrange:
+            arrangement(place)
+        context = platform.context(place.executable)
+        if callable(case.launch.file_size_limit):
+            context["file size limit"] = case.launch.file_size_limit(context)
+        start = platform.prepare(place, case.launch, context)
+        before = _listing(root)
+        outcome = start(case.args)
+        return _differences(case, place, context, before, outcome)
+    finally:
+        _make_removable(root)
+        shutil.rmtree(root)
+
+
+def _differences(case: Case, place: Place, context: dict, before: set, outcome: Outcome):
+    problems = []
+    if outcome.status != case.status:
+        shown = (f"killed by signal {-outcome.status}" if outcome.status < 0
+                 else str(outcome.status))
+        problems.append(f"exit status: expected {case.status}, got {shown}")
+    captures = dict(context)
+    for stream, expect, actual in (("stdout", case.stdout, outcome.stdout),
+                                   ("stderr", case.stderr, outcome.stderr)):
+        if expect is None:
+            continue
+        if actual is None:
+            problems.append(f"{stream} cannot be read back in this launch")
+            continue
+        difference = match(expect, actual, context, captures)
+        if difference:
+            problems.append(f"{stream} {difference}\n    whole {stream}: {_shown(actual)}")
+    for relative, expect in case.files.items():
+        path = place.directory / relative
+        if not path.is_file():
+            problems.append(f"{relative}: expected a file, found none")
+            continue
+        difference = match(expect, path.read_bytes(), context, captures)
+        if difference:
+            problems.append(f"{relative} {difference}")
+    after = _listing(place.root)
+    directory = os.path.relpath(place.directory, place.root)
+    wanted = before | {os.path.normpath(os.path.join(directory, name)) for name in case.files}
+    leftovers = sorted(name for name in after if TEMPORARY_NAME.fullmatch(os.path.basename(name)))
+    if leftovers:
+        problems.append(f"temporary files left behind: {leftovers}")
+    unexpected = sorted(after - wanted - set(leftovers))
+    if unexpected:
+        problems.append(f"files that should not exist: {unexpected}")
+    missing = sorted(before - after)
+    if missing:
+        problems.append(f"files that went missing: {missing}")
+    for check in case.checks:
+        problem = check(place)
+        if problem:
+            problems.append(problem)
+    return problems
+
+
+def run_group(cases: list, platform, executable: Path) -> int:
+    """Runs the cases and prints one line per case; gives the process exit status: 0 when all
+    that ran passed, 1 on a failure, SKIPPED_STATUS when none could run."""
+    failures = skips = 0
+    for case in cases:
+        try:
+            problems = run_case(case, platform, executable)
+        except Skip as skip:
+            skips += 1
+            print(f"SKIPPED {case.name}: {skip}")
+            continue
+        except Exception:  # a broken case is reported like a failing one
+            problems = ["the case could not run:\n" + traceback.format_exc()]
+        if problems:
+            failures += 1
+            print(f"FAILED  {case.name}")
+            for problem in problems:
+                print("    " + problem)
+        else:
+            print(f"ok      {case.name}")
+    ran = len(cases) - skips
+    print(f"{ran - failures} of {ran} cases passed, {skips} skipped")
+    sys.stdout.flush()
+    if failures:
+        return 1
+    return SKIPPED_STATUS if ran == 0 else 0
+
+
+# Arrangements and checks shared by the case tables.
+
+def existing_file(relative: str, content: bytes, mode: int = 0o644, owner: Optional[int] = None):
+    def arrange(place: Place):
+        path = place.directory / relative
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(content)
+        os.chmod(path, mode)
+        if owner is not None:
+            if os.geteuid() != 0:
+                raise Skip("giving a file to another owner needs root")
+            os.chown(path, owner, owner)
+    return arrange
+
+
+def installed_in(name: bytes):
+    """Moves the executable's directory to one of the given name, beside the usual one."""
+    def arrange(place: Place):
+        directory = Path(os.fsdecode(os.path.join(os.fsencode(place.root), name)))
+        place.directory.rename(directory)
+        place.executable = directory / place.executable.name
+        place.directory = directory
+    return arrange
+
+
+def existing_directory(relative: str):
+    def arrange(place: Place):
+        (place.directory / relative).mkdir(parents=True)
+    return arrange
+
+
+def symbolic_link(relative: str, target: str):
+    def arrange(place: Place):
+        os.symlink(target, place.directory / relative)
+    return arrange
+
+
+def directory_mode(mode: int):
+    def arrange(place: Place):
+        os.chmod(place.directory, mode)
+    return arrange
+
+
+def has_mode(relative: str, mode: int):
+    def check(place: Place):
+        actual = stat.S_IMODE(os.stat(place.directory / relative).st_mode)
+        if actual != mode:
+            return f"{relative}: expected mode {mode:04o}, got {actual:04o}"
+        return None
+    return check
+
+
+def has_owner(relative: str, owner: int):
+    def check(place: Place):
+        status = os.stat(place.directory / relative)
+        if (status.st_uid, status.st_gid) != (owner, owner):
+            return (f"{relative}: expected owner {owner}:{owner}, "
+                    f"got {status.st_uid}:{status.st_gid}")
+        return None
+    return check
+
+
+def is_link_to(relative: str, target: str):
+    def check(place: Place):
+        path = place.directory / relative
+        if not path.is_symlink():
+            found = "a file" if path.exists() else "nothing"
+            return f"{relative}: expected a symbolic link, found {found}"
+        if os.readlink(path) != target:
+            return f"{relative}: expected a link to {target!r}, got one to {os.readlink(path)!r}"
+        return None
+    return check
+
+
+def is_empty_directory(relative: str):
+    def check(place: Place):
+        path = place.directory / relative
+        if not path.is_dir() or path.is_symlink():
+            return f"{relative}: expected a directory"
+        if any(path.iterdir()):
+            return f"{relative}: expected an empty directory, found {sorted(os.listdir(path))}"
+        return None
+    return check
+
+
+def needs_root(place: Place):
+    if os.geteuid() != 0:
+        raise Skip("only root may write a file whose mode forbids it")

@@ -1,0 +1,303 @@
+"""The Linux build of primerange as the end-to-end cases see it.
+
+Everything the cases need to know about an operating system is here; a platform object for
+another build (the Windows executable under Wine, say) offers the same three operations:
+
+  install(binary, directory) -> Path
+      puts a copy of the program into directory and gives the path it is started by.
+  context(executable) -> dict of bytes
+      what the program's output holds for that copy, by name:
+        "executable"   the full path as the banner and the first closing line show it
+        "module"       the module name in a failure report
+        "result path"  the result file's absolute path as a file-creation failure names it
+        "text: is a directory", "text: access denied", "text: link loop"
+                       the system's texts for those creation failures, without a final period
+        "io: device full", "io: reader gone", "io: no standard output"
+                       the message of a console write to a full device, to a pipe whose
+                       reader has gone, and with no standard output, without a final period
+  prepare(place, launch, context) -> function(args) -> harness.Outcome
+      sets up what the launch needs in the case's directory (links, capture files) before
+      the harness takes its listing of the files, and gives the function that starts the
+      program and collects its streams. Raises harness.Skip for a launch it cannot give.
+
+Under Wine the same names would hold a Z:\\ path, "primerange.exe", the texts that
+FormatMessage gives and the Windows error codes in "I/O error N".
+"""
+
+import atexit
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import tty
+from pathlib import Path
+
+import e2e_harness as harness
+
+NOBODY = 65534
+RUN_TIMEOUT = 60
+# How long lines that are due on a terminal may take to arrive there.
+LINE_WAIT = 10
+# Bounds of the search for the address space a run with an empty range needs.
+SMALLEST_ADDRESS_SPACE = 1 << 20
+LARGEST_ADDRESS_SPACE = 1 << 30
+ADDRESS_SPACE_STEP = 64 << 10
+
+
+class LinuxPlatform:
+    def __init__(self):
+        self._locale_directories = {}
+
+    def install(self, binary: Path, directory: Path) -> Path:
+        executable = directory / "primerange"
+        shutil.copyfile(binary, executable)
+        os.chmod(executable, 0o755)
+        return executable
+
+    def context(self, executable: Path) -> dict:
+        # The program names itself by /proc/self/exe: the real path, whatever it was started by.
+        real = os.fsencode(os.path.realpath(executable))
+        return {
+            "executable": real,
+            "module": os.path.basename(real),
+            "result path": os.path.dirname(real) + b"/" + os.fsencode(harness.RESULT_FILE_NAME),
+            "text: is a directory": b"Is a directory",
+            "text: access denied": b"Permission denied",
+            "text: link loop": b"Too many levels of symbolic links",
+            "io: device full": b"I/O error 28",      # ENOSPC
+            "io: reader gone": b"I/O error 32",      # EPIPE
+            "io: no standard output": b"I/O error 105",
+        }
+
+    def prepare(self, place: harness.Place, launch: harness.Launch, context: dict):
+        environment = {name: value for name, value in os.environ.items()
+                       if not name.startswith("LC_") and name not in ("LANG", "LOCPATH")}
+        environment["LC_ALL"] = "C"
+        command, directory = self._start_command(place, launch, environment)
+        prefix = []
+        limits = self._limits(place, launch, context, environment)
+        if limits:
+            prefix += ["prlimit", *limits, "--"]
+        if launch.unprivileged:
+            prefix += self._unprivileged(place)
+        if launch.locale is not None:
+            locale_directory = self._compiled_locale(launch.locale)
+            environment["LOCPATH"] = locale_directory
+            environment["LC_ALL"] = launch.locale + ".UTF-8"
+            # glibc keeps a copy of LOCPATH that it never frees; a build with LeakSanitizer
+            # would report it as the program's leak.
+            environment["LSAN_OPTIONS"] = ":".join(filter(None, [
+                environment.get("LSAN_OPTIONS"),
+                "suppressions=" + os.path.join(locale_directory, "locpath.supp"),
+                "print_suppressions=0"]))
+
+        def start(args: list) -> harness.Outcome:
+            with _Streams(launch, place.capture) as streams:
+                process = subprocess.Popen(
+                    prefix + command + list(args), stdin=subprocess.DEVNULL,
+                    stdout=streams.stdout, stderr=streams.stderr, cwd=directory,
+                    env=environment, umask=launch.umask, preexec_fn=streams.in_child)
+                try:
+                    streams.started()
+                    if launch.interrupt_after_lines is not None:
+                        streams.await_terminal_lines(launch.interrupt_after_lines)
+                        process.send_signal(signal.SIGINT)
+                    stdout, stderr = process.communicate(timeout=RUN_TIMEOUT)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                return harness.Outcome(process.returncode, *streams.collect(stdout, stderr))
+        return start
+
+    @staticmethod
+    def _start_command(place, launch, environment):
+        if launch.started == harness.BY_FULL_PATH:
+            return [str(place.executable)], place.root
+        if launch.started == harness.BY_RELATIVE_PATH:
+            return ["./" + place.executable.name], place.directory
+        if launch.started == harness.BY_LINK:
+            elsewhere = place.root / "elsewhere"
+            elsewhere.mkdir()
+            link = elsewhere / "started-by-link"
+            os.symlink(place.executable, link)
+            return [str(link)], elsewhere
+        if launch.started == harness.BY_SEARCH_PATH:
+            environment["PATH"] = f"{place.directory}:{environment.get('PATH', '')}"
+            return [place.executable.name], place.root
+        raise ValueError(launch.started)
+
+    def _limits(self, place, launch, context, environment) -> list:
+        limits = []
+        if launch.file_size_limit is not None:
+            size = launch.file_size_limit
+            limits.append(f"--fsize={context['file size limit'] if callable(size) else size}")
+        if launch.memory_headroom is not None:
+            if os.environ.get("PRIMERANGE_E2E_SKIP_MEMORY_LIMIT") == "1":
+                raise harness.Skip("PRIMERANGE_E2E_SKIP_MEMORY_LIMIT=1: the executable is built "
+                                   "with AddressSanitizer, which ends the process itself when "
+                                   "memory runs out")
+            needed = self._address_space_of_empty_run(place.executable, environment)
+            limits.append(f"--as={needed + launch.memory_headroom}")
+        return limits
+
+    def _address_space_of_empty_run(self, executable: Path, environment: dict) -> int:
+        """The least address space (to ADDRESS_SPACE_STEP) in which a run of the empty range
+        10 to 5 completes in the given environment, found by bisection on a copy of the
+        executable."""
+        with tempfile.TemporaryDirectory(prefix="primerange-e2e-") as scratch:
+            copy = self.install(executable, Path(scratch))
+
+            def completes(limit: int) -> bool:
+                return subprocess.run(
+                    ["prlimit", f"--as={limit}", "--", str(copy), "10", "5"],
+                    stdin=subprocess.DEVNULL, capture_output=True, env=environment,
+                    timeout=RUN_TIMEOUT).returncode == 0
+
+            low, high = SMALLEST_ADDRESS_SPACE, LARGEST_ADDRESS_SPACE
+            if completes(low) or not completes(high):
+                raise RuntimeError("cannot find the address space a run of 10 to 5 needs")
+            while high - low > ADDRESS_SPACE_STEP:
+                middle = (low + high) // 2
+                if completes(middle):
+                    high = middle
+                else:
+                    low = middle
+        return high
+
+    @staticmethod
+    def _unprivileged(place) -> list:
+        """Root may write any file whatever its mode; the run then becomes user nobody. The
+        case directory must be reachable for that user."""
+        os.chmod(place.root, 0o755)
+        if os.geteuid() != 0:
+            return []
+        return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--"]
+
+    def _compiled_locale(self, name: str) -> str:
+        if name not in self._locale_directories:
+            directory = tempfile.mkdtemp(prefix="primerange-e2e-locale-")
+            atexit.register(shutil.rmtree, directory, True)
+            compiled = os.path.join(directory, name + ".UTF-8")
+            try:
+                built = subprocess.run(["localedef", "-i", name, "-f", "UTF-8", compiled],
+                                       capture_output=True, text=True, timeout=RUN_TIMEOUT)
+            except FileNotFoundError:
+                raise harness.Skip("localedef is not installed") from None
+            # localedef reports warnings with status 1 and still writes the locale.
+            if not os.path.isdir(compiled):
+                raise harness.Skip(f"localedef could not build {name}.UTF-8 "
+                                   f"(status {built.returncode}): {built.stderr.strip()}")
+            Path(directory, "locpath.supp").write_text("leak:__argz_add_sep\n")
+            self._locale_directories[name] = directory
+        return self._locale_directories[name]
+
+
+class _Streams:
+    """The standard output and error of one run, as the launch asks for them."""
+
+    def __init__(self, launch: harness.Launch, capture: Path):
+        self.launch = launch
+        self.capture = capture
+        self.stdout = subprocess.PIPE
+        self.stderr = subprocess.PIPE
+        self._close_in_child = []
+        self._close_after_start = []
+        self._terminal = None
+        self._terminal_output = b""
+        self._files = {}
+
+    def __enter__(self):
+        stdout, stderr = self.launch.stdout, self.launch.stderr
+        if stdout in (harness.SHARED_FILE, harness.SHARED_TERMINAL) and stderr != harness.PIPE:
+            raise ValueError("a shared stream takes standard error with it")
+        if stdout == harness.FILE:
+            self.stdout = self._file("stdout")
+        elif stdout == harness.SHARED_FILE:
+            self.stdout = self.stderr = self._file("stdout and stderr")
+        elif stdout in (harness.TERMINAL, harness.SHARED_TERMINAL):
+            self._terminal, follower = os.openpty()
+            tty.setraw(follower)  # no translation of line ends
+            self._close_after_start.append(follower)
+            self.stdout = follower
+            if stdout == harness.SHARED_TERMINAL:
+                self.stderr = follower
+        elif stdout == harness.FULL_DEVICE:
+            self.stdout = os.open("/dev/full", os.O_WRONLY)
+            self._close_after_start.append(self.stdout)
+        elif stdout == harness.BROKEN_PIPE:
+            reader, self.stdout = os.pipe()
+            os.close(reader)
+            self._close_after_start.append(self.stdout)
+        elif stdout == harness.CLOSED:
+            self.stdout = subprocess.DEVNULL
+            self._close_in_child.append(1)
+        if stderr == harness.CLOSED:
+            self.stderr = subprocess.DEVNULL
+            self._close_in_child.append(2)
+        return self
+
+    def _file(self, name: str) -> int:
+        path = self.capture / name
+        descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o666)
+        os.chmod(path, 0o666)  # writable also for an unprivileged run
+        self._files[name] = path
+        self._close_after_start.append(descriptor)
+        return descriptor
+
+    def in_child(self):
+        # The interrupt key's default handling, even when the tests run with it ignored.
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        for descriptor in self._close_in_child:
+            os.close(descriptor)
+
+    def started(self):
+        for descriptor in self._close_after_start:
+            os.close(descriptor)
+        self._close_after_start = []
+
+    def collect(self, stdout, stderr):
+        """(stdout, stderr) as read back; None for a stream that cannot be read."""
+        if self.launch.stdout in (harness.TERMINAL, harness.SHARED_TERMINAL):
+            stdout = self._drain_terminal()
+        elif self.launch.stdout == harness.FILE:
+            stdout = self._files["stdout"].read_bytes()
+        elif self.launch.stdout == harness.SHARED_FILE:
+            stdout = self._files["stdout and stderr"].read_bytes()
+        elif self.launch.stdout != harness.PIPE:
+            stdout = None
+        if self.launch.stderr != harness.PIPE or self.launch.stdout in (
+                harness.SHARED_FILE, harness.SHARED_TERMINAL):
+            stderr = None
+        return stdout, stderr
+
+    def await_terminal_lines(self, count: int):
+        """Reads the terminal while the program runs, until count lines have arrived or none
+        has come for LINE_WAIT seconds; what arrived is compared after the run."""
+        if self._terminal is None:
+            raise ValueError("lines can be awaited only on a terminal")
+        while self._terminal_output.count(harness.CRLF) < count:
+            ready, _, _ = select.select([self._terminal], [], [], LINE_WAIT)
+            if not ready:
+                return
+            self._terminal_output += os.read(self._terminal, 4096)
+
+    def _drain_terminal(self) -> bytes:
+        while True:
+            try:
+                chunk = os.read(self._terminal, 4096)
+            except OSError:  # EIO once every writer has gone and the buffer is empty
+                break
+            if not chunk:
+                break
+            self._terminal_output += chunk
+        return self._terminal_output
+
+    def __exit__(self, *exception):
+        for descriptor in self._close_after_start:
+            os.close(descriptor)
+        if self._terminal is not None:
+            os.close(self._terminal)
+        return False

@@ -1,0 +1,373 @@
+"""End-to-end cases of primerange: the real executable, copied into a fresh directory and run
+as a process; its stdout, stderr, exit status and files afterwards compared byte for byte.
+
+Usage: primerange_e2e.py --executable PATH --group NAME [--platform linux|FILE.py]
+       primerange_e2e.py --list-groups
+Exit status 0 when every case of the group passes, 1 on a failure, 77 when none could run.
+"""
+
+import argparse
+import importlib.util
+import re
+import signal
+import sys
+from pathlib import Path
+
+import e2e_harness as harness
+from e2e_harness import (BROKEN_PIPE, BY_LINK, BY_RELATIVE_PATH, BY_SEARCH_PATH, CLOSED, CRLF,
+                         FILE, FULL_DEVICE, SHARED_FILE, SHARED_TERMINAL, TERMINAL, Case, Expect,
+                         Field, Launch, Ref)
+from platform_linux import NOBODY, LinuxPlatform
+
+
+def load_platform(name: str):
+    """The platform of the given name: linux, or the path of a Python file that defines a
+    class Platform with the operations platform_linux.py describes."""
+    if name == "linux":
+        return LinuxPlatform()
+    location = importlib.util.spec_from_file_location("e2e_platform", name)
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
+    return module.Platform()
+
+RESULT = harness.RESULT_FILE_NAME
+OLD_RESULT = b"1: 2\r\n2: 3\r\nold result file of an earlier run\r\n"
+# A directory name with a blank and bytes outside ASCII (UTF-8 of "ä" and "€"): console and
+# report show the path's bytes unchanged.
+UNUSUAL_DIRECTORY = b"dir with blank \xc3\xa4\xe2\x82\xac"
+NOTHING = Expect()
+CONSOLE_BUFFER = 128
+
+
+def line(*parts) -> Expect:
+    return Expect(*parts, CRLF)
+
+
+# The console report.
+
+def clock_time(separator: bytes) -> Field:
+    s = re.escape(separator)
+    return Field(rb"([01]\d|2[0-3])" + s + rb"[0-5]\d" + s + rb"[0-5]\d" + s + rb"\d{3}",
+                 shortest=9 + 3 * len(separator))
+
+
+def elapsed_line(separator: bytes) -> Field:
+    s = re.escape(separator)
+    return Field(rb"(0|[1-9]\d*) h elapsed run time is: [0-5]\d" + s + rb"[0-5]\d" + s + rb"\d{3}",
+                 shortest=len(b"0 h elapsed run time is: ") + 7 + 2 * len(separator),
+                 name="elapsed line")
+
+
+def console(first: int, last: int, lines: int = 8, separator: bytes = b":") -> Expect:
+    """The first `lines` lines of the report of a run from first to last."""
+    report = [
+        line(b"this tool saves prime numbers in a file: call it for e.g. with ", Ref("executable"),
+             b' "1000" "5000"'),
+        line(b"the range you want is: %d to %d" % (first, last)),
+        line(b"performance start is: ", clock_time(separator)),
+        line(b"performance stop is: ", clock_time(separator)),
+        line(elapsed_line(separator)),
+        line(b"calculated from telvoro starter ", Ref("executable")),
+        line(b"prime numbers are in file vorantek30_dos_lumbra.txt"),
+        line(b"finished test value is 960383: 960383"),
+    ]
+    return Expect(*report[:lines])
+
+
+BANNER = console(0, 0, lines=1)
+UP_TO_ELAPSED_10_TO_20 = console(10, 20, lines=5)
+UP_TO_ELAPSED_0_TO_20000 = console(0, 20000, lines=5)
+
+
+def failure(kind: bytes, *message) -> Expect:
+    """The report on stderr: its two lines, then the empty line."""
+    return report_text(kind, *message) + line()
+
+
+def report_text(kind: bytes, *message) -> Expect:
+    return Expect(b"Exception ", kind, b" in module ", Ref("module"), b" at ",
+                  Field(rb"[0-9A-F]{8}", shortest=8), b".\r\n", *message, CRLF)
+
+
+def cannot_create(reason: str) -> Expect:
+    return failure(b"EFCreateError", b'Cannot create file "', Ref("result path"), b'". ',
+                   Ref("text: " + reason), b".")
+
+
+# The result file.
+
+def accepted(first: int, last: int) -> list:
+    """The numbers of first..last (first 0 or more) that the tool accepts: 0, 1 and the
+    primes, found by a sieve rather than by trial division."""
+    composite = bytearray(max(last + 1, 0))
+    for d in range(2, int(last ** 0.5) + 1 if last > 0 else 0):
+        if not composite[d]:
+            composite[d * d::d] = b"\1" * len(range(d * d, last + 1, d))
+    return [n for n in range(first, last + 1) if not composite[n]]
+
+
+def result_file(numbers: list) -> Expect:
+    """The numbered lines, then the elapsed line exactly as the console showed it."""
+    return Expect(*(b"%d: %d\r\n" % (k, n) for k, n in enumerate(numbers, 1)),
+                  Ref("elapsed line"), CRLF)
+
+
+THOUSAND_TO_5000 = accepted(1000, 5000)
+assert (len(THOUSAND_TO_5000), THOUSAND_TO_5000[0], THOUSAND_TO_5000[-1]) == (501, 1009, 4999)
+assert accepted(0, 10) == [0, 1, 2, 3, 5, 7]
+
+
+def complete(name: str, args: list, first: int, last: int, numbers: list,
+             launch: Launch = Launch(), **more) -> Case:
+    """A run that ends normally, with nothing on stderr (not looked at when it is closed)."""
+    stderr = None if launch.stderr == CLOSED else NOTHING
+    return Case(name, args, console(first, last), stderr, 0, {RESULT: result_file(numbers)},
+                launch, **more)
+
+
+TEN_TO_20 = accepted(10, 20)
+
+COMPLETE_RUNS = [complete(*row) for row in [
+    ("the banner's own example", ["1000", "5000"], 1000, 5000, THOUSAND_TO_5000),
+    ("hexadecimal first bound, decimal last with leading zeros", ["$10", "0020"], 16, 20, [17, 19]),
+    ("hexadecimal prefixes x and 0X", ["x2A", "0X2f"], 42, 47, [43, 47]),
+    ("a leading blank and a plus sign", [" 42", "+50"], 42, 50, [43, 47]),
+    ("last bound below the first: the file holds the elapsed line", ["10", "5"], 10, 5, []),
+    ("both bounds negative, last below the first", ["-5", "-10"], -5, -10, []),
+    ("zero alone counts", ["0", "0"], 0, 0, [0]),
+    ("range ending at the largest 32-bit number", ["2147483600", "2147483647"],
+     2147483600, 2147483647, [2147483629, 2147483647]),
+    ("0 to 20000 against a sieve", ["0", "20000"], 0, 20000, accepted(0, 20000)),
+    ("arguments after the second are ignored", ["10", "20", "30", "abc"], 10, 20, TEN_TO_20),
+]] + [complete(name, ["10", "20"], 10, 20, TEN_TO_20, launch=launch) for name, launch in [
+    ("stdout a regular file", Launch(stdout=FILE)),
+    ("stdout a terminal", Launch(stdout=TERMINAL)),
+    ("started by a relative path: the banner shows the real path",
+     Launch(started=BY_RELATIVE_PATH)),
+    ("started through a link elsewhere: real path, result beside the real executable",
+     Launch(started=BY_LINK)),
+    ("started by its bare name through PATH", Launch(started=BY_SEARCH_PATH)),
+    ("stderr closed, nothing to report", Launch(stderr=CLOSED)),
+]] + [
+    complete("executable in a directory with a blank and non-ASCII bytes", ["10", "20"], 10, 20,
+             TEN_TO_20, arrange=(harness.installed_in(UNUSUAL_DIRECTORY),)),
+]
+
+
+def replaced(name: str, files: list, arrange: tuple = (), checks: tuple = (),
+             launch: Launch = Launch()) -> Case:
+    """A run of 10 to 20 that replaces what stands at the result file's name."""
+    return Case(name, ["10", "20"], console(10, 20), NOTHING, 0,
+                {path: result_file(TEN_TO_20) for path in files}, launch, arrange, checks)
+
+
+RESULT_FILES = [
+    replaced("an existing longer result file is replaced whole", [RESULT],
+             (harness.existing_file(RESULT, b"9999999: 99999999\r\n" * 5000),)),
+] + [
+    replaced(f"{description}: mode {mode:04o}", [RESULT], arrange,
+             (harness.has_mode(RESULT, mode),), Launch(umask=umask))
+    for description, arrange, umask, mode in [
+        ("a new file under umask 022", (), 0o022, 0o644),
+        ("a new file under umask 077", (), 0o077, 0o600),
+        ("a new file under umask 000", (), 0o000, 0o666),
+        ("a new file under umask 027", (), 0o027, 0o640),
+        ("an existing file keeps its mode whatever the umask",
+         (harness.existing_file(RESULT, OLD_RESULT, 0o640),), 0o077, 0o640),
+        ("an existing file keeps even an unusual mode",
+         (harness.existing_file(RESULT, OLD_RESULT, 0o604),), 0o022, 0o604),
+    ]
+] + [
+    replaced("root replaces a read-only file and keeps its mode", [RESULT],
+             (harness.needs_root, harness.existing_file(RESULT, OLD_RESULT, 0o444)),
+             (harness.has_mode(RESULT, 0o444),)),
+    replaced("an existing file of another owner keeps its owner", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT, 0o644, owner=NOBODY),),
+             (harness.has_owner(RESULT, NOBODY), harness.has_mode(RESULT, 0o644))),
+    replaced("a link at the result name: its target is replaced, the link stays", ["target.txt"],
+             (harness.existing_file("target.txt", OLD_RESULT, 0o640),
+              harness.symbolic_link(RESULT, "target.txt")),
+             (harness.is_link_to(RESULT, "target.txt"), harness.has_mode("target.txt", 0o640))),
+    replaced("a link to a file in another directory", ["../elsewhere/target.txt"],
+             (harness.existing_file("../elsewhere/target.txt", OLD_RESULT, 0o600),
+              harness.symbolic_link(RESULT, "../elsewhere/target.txt")),
+             (harness.is_link_to(RESULT, "../elsewhere/target.txt"),
+              harness.has_mode("../elsewhere/target.txt", 0o600))),
+    replaced("a chain of two links", ["target.txt"],
+             (harness.existing_file("target.txt", OLD_RESULT),
+              harness.symbolic_link("middle.txt", "target.txt"),
+              harness.symbolic_link(RESULT, "middle.txt")),
+             (harness.is_link_to(RESULT, "middle.txt"),
+              harness.is_link_to("middle.txt", "target.txt"))),
+    replaced("a dangling link: the file it names is made", ["made.txt"],
+             (harness.symbolic_link(RESULT, "made.txt"),),
+             (harness.is_link_to(RESULT, "made.txt"), harness.has_mode("made.txt", 0o644))),
+]
+
+
+def failing(name: str, args: list, stdout: Expect, stderr: Expect, files: dict = None,
+            arrange: tuple = (), launch: Launch = Launch(), checks: tuple = ()) -> Case:
+    """A run that ends with exit status 1."""
+    return Case(name, args, stdout, stderr, 1, files or {}, launch, arrange, checks)
+
+
+def not_an_integer(text: bytes) -> Expect:
+    return failure(b"EConvertError", b"'", text, b"' is not a valid integer value.")
+
+
+INVALID_OP = failure(b"EInvalidOp", b"Invalid floating point operation.")
+LONG_ARGUMENT = b"1234567890" * 200
+
+ARGUMENT_FAILURES = [
+    failing(name, args, BANNER, not_an_integer(text)) for name, args, text in [
+        ("no arguments", [], b""),
+        ("only one argument", ["10"], b""),
+        ("first argument with a trailing letter", ["12a", "20"], b"12a"),
+        ("first argument with a decimal point", ["1.5", "20"], b"1.5"),
+        ("second argument not an integer", ["10", "12a"], b"12a"),
+        ("empty second argument", ["10", ""], b""),
+        ("first argument beyond 32 bits", ["2147483648", "0"], b"2147483648"),
+        ("a trailing blank", ["42 ", "50"], b"42 "),
+    ]
+] + [
+    failing("negative first bound: after three lines", ["-5", "10"], console(-5, 10, lines=3),
+            INVALID_OP),
+    failing("the whole 32-bit range fails at its first number", ["-2147483648", "2147483647"],
+            console(-2147483648, 2147483647, lines=3), INVALID_OP),
+    failing("an existing result file stays as it was", ["12a", "20"], BANNER,
+            not_an_integer(b"12a"), {RESULT: Expect(OLD_RESULT)},
+            (harness.existing_file(RESULT, OLD_RESULT),)),
+    failing("started through a link: the module is the real file's name", [], BANNER,
+            not_an_integer(b""), launch=Launch(started=BY_LINK)),
+    failing("a 2000-character first argument: the report keeps its first 1024 characters",
+            [LONG_ARGUMENT.decode()], BANNER,
+            report_text(b"EConvertError", b"'", LONG_ARGUMENT, b"' is not a valid integer value.")
+            .first(1024) + line()),
+]
+
+
+def all_but_the_last_buffer(context: dict) -> int:
+    """A file size that takes every full console buffer of the report of 10 to 5 but not the
+    rest, which goes out only when the process ends."""
+    return (console(10, 5).shortest_length(context) - 1) // CONSOLE_BUFFER * CONSOLE_BUFFER
+
+
+OUTPUT_FAILURES = [
+    Case("stdout and stderr one file, no arguments: banner, then report", [],
+         BANNER + not_an_integer(b""), None, 1, {}, Launch(stdout=SHARED_FILE)),
+    Case("stdout and stderr one terminal, negative first bound: three lines, then report",
+         ["-5", "10"], console(-5, 10, lines=3) + INVALID_OP, None, 1, {},
+         Launch(stdout=SHARED_TERMINAL)),
+] + [
+    Case(name, args, None, failure(b"EInOutError", Ref("io: " + reason), b"."), 1, {},
+         Launch(stdout=stdout))
+    for name, args, stdout, reason in [
+        ("stdout a full device", ["10", "20"], FULL_DEVICE, "device full"),
+        ("stdout closed", ["10", "20"], CLOSED, "no standard output"),
+        ("stdout a pipe without reader, no arguments: the conversion failure is not reported",
+         [], BROKEN_PIPE, "reader gone"),
+        ("stdout a pipe without reader during a run", ["10", "20"], BROKEN_PIPE, "reader gone"),
+    ]
+] + [
+    Case("stderr closed, no arguments: nothing reported", [], BANNER, None, 1, {},
+         Launch(stderr=CLOSED)),
+    Case("stderr closed, result name taken by a directory: nothing reported", ["10", "20"],
+         UP_TO_ELAPSED_10_TO_20, None, 1, {}, Launch(stderr=CLOSED),
+         (harness.existing_directory(RESULT),), (harness.is_empty_directory(RESULT),)),
+    Case("stderr closed, file size limit: nothing reported, old result kept", ["0", "20000"],
+         UP_TO_ELAPSED_0_TO_20000, None, 1, {RESULT: Expect(OLD_RESULT)},
+         Launch(stderr=CLOSED, file_size_limit=4096),
+         (harness.existing_file(RESULT, OLD_RESULT),)),
+    Case("stdout and stderr closed", ["10", "20"], None, None, 1, {},
+         Launch(stdout=CLOSED, stderr=CLOSED)),
+    Case("lines reach a terminal at once; the interrupt key ends the run unreported",
+         ["0", "2147483647"], console(0, 2147483647, lines=3), NOTHING, -signal.SIGINT, {},
+         Launch(stdout=TERMINAL, interrupt_after_lines=3)),
+    Case("the console text left at the end cannot be written: unreported, status 0", ["10", "5"],
+         console(10, 5).first("file size limit"), NOTHING, 0, {RESULT: result_file([])},
+         Launch(stdout=FILE, file_size_limit=all_but_the_last_buffer)),
+]
+
+WRITE_ERROR = failure(b"EWriteError", b"Stream write error.")
+ZERO_TO_20000_SIZE = (sum(len(b"%d: %d\r\n" % (k, n)) for k, n in enumerate(accepted(0, 20000), 1))
+                      + elapsed_line(b":").shortest + len(CRLF))
+
+FILE_FAILURES = [
+    failing("result name taken by a directory", ["10", "20"], UP_TO_ELAPSED_10_TO_20,
+            cannot_create("is a directory"), arrange=(harness.existing_directory(RESULT),),
+            checks=(harness.is_empty_directory(RESULT),)),
+    failing("a result file the user may not write stays as it was", ["10", "20"],
+            UP_TO_ELAPSED_10_TO_20, cannot_create("access denied"), {RESULT: Expect(OLD_RESULT)},
+            (harness.directory_mode(0o777), harness.existing_file(RESULT, OLD_RESULT, 0o444)),
+            Launch(unprivileged=True), (harness.has_mode(RESULT, 0o444),)),
+    failing("a directory the user may not write", ["10", "20"], UP_TO_ELAPSED_10_TO_20,
+            cannot_create("access denied"), arrange=(harness.directory_mode(0o555),),
+            launch=Launch(unprivileged=True)),
+    failing("a link at the result name to a directory", ["10", "20"], UP_TO_ELAPSED_10_TO_20,
+            cannot_create("is a directory"),
+            arrange=(harness.existing_directory("target"), harness.symbolic_link(RESULT, "target")),
+            checks=(harness.is_link_to(RESULT, "target"), harness.is_empty_directory("target"))),
+    failing("a link at the result name to itself", ["10", "20"], UP_TO_ELAPSED_10_TO_20,
+            cannot_create("link loop"), arrange=(harness.symbolic_link(RESULT, RESULT),),
+            checks=(harness.is_link_to(RESULT, RESULT),)),
+    failing("a directory with a blank and non-ASCII bytes is named unchanged", ["10", "20"],
+            UP_TO_ELAPSED_10_TO_20, cannot_create("is a directory"),
+            arrange=(harness.installed_in(UNUSUAL_DIRECTORY), harness.existing_directory(RESULT))),
+    complete("the same user in a directory it may write completes", ["10", "20"], 10, 20,
+             TEN_TO_20, launch=Launch(unprivileged=True),
+             arrange=(harness.directory_mode(0o777),), checks=(harness.has_mode(RESULT, 0o644),)),
+] + [
+    failing(name, ["0", "20000"], UP_TO_ELAPSED_0_TO_20000, WRITE_ERROR, files, arrange,
+            Launch(file_size_limit=size))
+    for name, size, files, arrange in [
+        ("file size limit: write error, old result kept", 4096, {RESULT: Expect(OLD_RESULT)},
+         (harness.existing_file(RESULT, OLD_RESULT),)),
+        ("file size limit without an old result: no file left", 4096, {}, ()),
+        ("file size limit one byte short of the text", ZERO_TO_20000_SIZE - 1,
+         {RESULT: Expect(OLD_RESULT)}, (harness.existing_file(RESULT, OLD_RESULT),)),
+    ]
+]
+
+MEMORY_LIMIT = [
+    failing("exhausted memory while the list grows", ["0", "200000000"],
+            console(0, 200000000, lines=3), failure(b"EOutOfMemory", b"Out of memory."),
+            {RESULT: Expect(OLD_RESULT)}, (harness.existing_file(RESULT, OLD_RESULT),),
+            Launch(memory_headroom=1 << 20)),
+]
+
+LOCALE = [
+    Case("time separator '.' of the locale", ["10", "20"], console(10, 20, separator=b"."),
+         NOTHING, 0, {RESULT: result_file(TEN_TO_20)}, Launch(locale="fi_FI")),
+]
+
+GROUPS = {
+    "complete_runs": COMPLETE_RUNS,
+    "result_file": RESULT_FILES,
+    "argument_failures": ARGUMENT_FAILURES,
+    "output_failures": OUTPUT_FAILURES,
+    "file_failures": FILE_FAILURES,
+    "memory_limit": MEMORY_LIMIT,
+    "locale": LOCALE,
+}
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--executable", type=Path)
+    parser.add_argument("--group", choices=sorted(GROUPS))
+    parser.add_argument("--platform", default="linux",
+                        help="how the executable is started and what it prints: linux (the "
+                             "default) or the path of a Python file defining class Platform")
+    parser.add_argument("--list-groups", action="store_true")
+    options = parser.parse_args()
+    if options.list_groups:
+        print(";".join(GROUPS), end="")
+        return 0
+    if options.executable is None or options.group is None:
+        parser.error("--executable and --group are needed")
+    return harness.run_group(GROUPS[options.group], load_platform(options.platform),
+                             options.executable)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
