@@ -1,0 +1,165 @@
+#include "prime/TrialDivision.h"
+#include "prime/DivisorTable.h"
+#include "prime/IsPrime.h"
+#include "prime/PlainTrialDivision.h"
+#include "rtl/Exceptions.h"
+
+#include "TestSieve.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace prime {
+namespace {
+
+constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Smallest = std::numeric_limits<std::int32_t>::min();
+
+// One form of the primality test. The product's IsPrime tells only the verdict; the others also
+// name the first divisor they met.
+struct Version {
+    std::string name;
+    bool (*isPrime)(std::int32_t);
+    std::int32_t (*firstDivisor)(std::int32_t);
+    bool (*runsHere)();
+};
+
+void PrintTo(const Version& version, std::ostream* out) {
+    *out << version.name;
+}
+
+bool Always() {
+    return true;
+}
+
+std::vector<Version> AllVersions() {
+    std::vector<Version> versions = {
+        {"IsPrime", IsPrime, nullptr, Always},
+        {"Portable", [](std::int32_t n) { return FirstDivisorPortable(n) == 0; },
+         FirstDivisorPortable, Always},
+        {"PlainLoop", [](std::int32_t n) { return FirstDivisorPlain(n) == 0; }, FirstDivisorPlain,
+         Always},
+    };
+#if PRIME_HAS_AVX2_KERNEL
+    versions.push_back({"Avx2", [](std::int32_t n) { return FirstDivisorAvx2(n) == 0; },
+                        FirstDivisorAvx2, [] { return HasAvx2(); }});
+#endif
+    return versions;
+}
+
+class TrialDivisionVersion : public testing::TestWithParam<Version> {
+protected:
+    void SetUp() override {
+        if (!GetParam().runsHere()) {
+            GTEST_SKIP() << GetParam().name << " cannot run on this CPU";
+        }
+    }
+
+    // Checks the verdict and, where the version tells it, the first divisor (0: accepted).
+    static void ExpectFirstDivisor(std::int32_t n, std::int32_t divisor) {
+        const Version& version = GetParam();
+        EXPECT_EQ(version.isPrime(n), divisor == 0) << "n = " << n;
+        if (version.firstDivisor != nullptr) {
+            EXPECT_EQ(version.firstDivisor(n), divisor) << "n = " << n;
+        }
+    }
+};
+
+TEST_P(TrialDivisionVersion, EdgeCases) {
+    struct Case {
+        std::int32_t n;
+        std::int32_t firstDivisor;
+    };
+    const Case cases[] = {
+        {0, 0},              // bound 0: accepted without a division
+        {1, 0},              // bound 1
+        {2, 0},              // bound 1
+        {3, 0},              // bound 2, 3 % 2 != 0
+        {4, 2},              // bound 2 divides
+        {7, 0},              // bound 3, the rounded root: 2 and 3 tried
+        {9, 3},              // bound 3 divides
+        {25, 5},             // bound 5 divides, after 2, 3 and 4
+        {49, 7},             // bound 7 divides
+        {2147117569, 46337}, // 46337 squared: the bound itself divides
+        {2147483646, 2},     // the largest bound, ended by the first divisor
+        {Largest, 0},        // the largest bound, all 46340 divisors tried
+    };
+    for (const Case& c : cases) {
+        ExpectFirstDivisor(c.n, c.firstDivisor);
+    }
+}
+
+TEST_P(TrialDivisionVersion, NegativeRaisesInvalidOp) {
+    for (const std::int32_t n : {-1, -2, -4, -46341, -2147483647, Smallest}) {
+        try {
+            static_cast<void>(GetParam().isPrime(n));
+            ADD_FAILURE() << "no error for n = " << n;
+        } catch (const rtl::EInvalidOp& error) {
+            EXPECT_EQ(error.Message(), "Invalid floating point operation");
+        }
+    }
+}
+
+// Small numbers meet every lane position early; numbers just below 2^31 need the full bound.
+TEST_P(TrialDivisionVersion, MatchesSieve) {
+    struct Window {
+        std::int32_t first;
+        std::int32_t count;
+    };
+    for (const Window window : {Window{0, 1 << 16}, Window{Largest - 8191, 8192}}) {
+        const std::vector<std::int32_t> factors = test::SmallestFactors(window.first, window.count);
+        for (std::int32_t i = 0; i < window.count; ++i) {
+            ExpectFirstDivisor(window.first + i, factors[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+// The square of a prime p is divided first by p, the bound itself: the bound is inclusive. The
+// primes at both ends of the bound's range put p in every lane position of both loops.
+TEST_P(TrialDivisionVersion, PrimeSquareDividedAtBound) {
+    const std::vector<std::int32_t> factors = test::SmallestFactors(0, LargestBound + 1);
+    for (std::int32_t p = 2; p * std::int64_t{p} <= Largest; ++p) {
+        if (factors[static_cast<std::size_t>(p)] == 0 && (p < 2048 || p > 46000)) {
+            ExpectFirstDivisor(p * p, p);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllForms, TrialDivisionVersion, testing::ValuesIn(AllVersions()),
+                         [](const testing::TestParamInfo<Version>& instance) {
+                             return instance.param.name;
+                         });
+
+// The bound changes from s to s + 1 between s^2 + s and s^2 + s + 1; checking both sides of every
+// step covers every n.
+TEST(TrialBound, NearestIntegerToRoot) {
+    for (std::int64_t s = 0; s <= LargestBound - 1; ++s) {
+        EXPECT_EQ(TrialBound(static_cast<std::int32_t>(s * s)), s);
+        EXPECT_EQ(TrialBound(static_cast<std::int32_t>(s * s + s)), s);
+        EXPECT_EQ(TrialBound(static_cast<std::int32_t>(s * s + s + 1)), s + 1);
+    }
+    EXPECT_EQ(TrialBound(Largest), LargestBound);
+}
+
+// The constants of every divisor against the remainder, on multiples and their neighbours
+// across the whole 32-bit range.
+TEST(DivisorTable, AgreesWithRemainder) {
+    const DivisorTable& table = Divisors();
+    for (std::size_t index = 0; index < DivisorTable::Size; ++index) {
+        const auto d = static_cast<std::uint32_t>(FirstTrialDivisor + static_cast<int>(index));
+        const std::uint32_t top = std::numeric_limits<std::uint32_t>::max() / d * d;
+        const std::uint32_t midTop = static_cast<std::uint32_t>(Largest) / d * d;
+        for (const std::uint32_t n : {0U, 1U, d - 1, d, d + 1, 2 * d, midTop - 1, midTop,
+                                      midTop + 1, top - 1, top, top + 1}) {
+            EXPECT_EQ(DividesAt(table, index, n), n % d == 0) << n << " by " << d;
+        }
+    }
+}
+
+} // namespace
+} // namespace prime

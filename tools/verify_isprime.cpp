@@ -1,0 +1,258 @@
+// Checks every form of the primality test against a sieve of its own, on all cores: by default
+// for every n from 0 to 2147483647, with --bounded for the parts where faults would show first
+// (all n below 2^24, the last 2^22 numbers below 2^31, and p^2 - 1, p^2, p^2 + 1 for every
+// sieving prime p). Exit status 0 when every form agrees everywhere.
+
+#include "SmallestFactorSieve.h"
+
+#include "prime/IsPrime.h"
+#include "prime/TrialDivision.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t WholeRange = std::int64_t{1} << 31;
+constexpr std::int64_t WindowSize = std::int64_t{1} << 16;
+
+// The primes below 2^31 (105097565) plus 0 and 1.
+constexpr std::uint64_t AcceptedInWholeRange = 105097567;
+
+constexpr std::size_t ExamplesKept = 3;
+
+struct Window {
+    std::int64_t first;
+    std::int64_t count;
+};
+
+// A checked form of the test. answer(n) is the first divisor found, 0 when n is accepted; a
+// form that gives only its verdict answers -1 for a rejected n.
+struct Form {
+    const char* name;
+    std::int32_t (*answer)(std::int32_t);
+    bool verdictOnly;
+};
+
+struct Example {
+    std::int32_t n;
+    std::int32_t expected;
+    std::int32_t answer;
+};
+
+// What one thread found for one form (or for the bound).
+struct Tally {
+    std::uint64_t disagreements = 0;
+    std::uint64_t accepted = 0;
+    std::vector<Example> examples;
+
+    void Disagree(std::int32_t n, std::int32_t expected, std::int32_t answer) {
+        ++disagreements;
+        if (examples.size() < ExamplesKept) {
+            examples.push_back({n, expected, answer});
+        }
+    }
+
+    void Merge(const Tally& other) {
+        disagreements += other.disagreements;
+        accepted += other.accepted;
+        for (const Example& example : other.examples) {
+            if (examples.size() < ExamplesKept) {
+                examples.push_back(example);
+            }
+        }
+    }
+};
+
+std::int32_t VerdictOfIsPrime(std::int32_t n) {
+    return prime::IsPrime(n) ? 0 : -1;
+}
+
+std::vector<Form> FormsToCheck() {
+    std::vector<Form> forms = {{"IsPrime", VerdictOfIsPrime, true},
+                               {"portable", prime::FirstDivisorPortable, false}};
+#if PRIME_HAS_AVX2_KERNEL
+    if (prime::HasAvx2()) {
+        forms.push_back({"avx2", prime::FirstDivisorAvx2, false});
+    }
+#endif
+    if (!prime::HasAvx2()) {
+        std::printf("avx2: skipped, this CPU cannot run it\n");
+    }
+    return forms;
+}
+
+void AddWindows(std::vector<Window>& windows, std::int64_t first, std::int64_t end) {
+    for (std::int64_t start = first; start < end; start += WindowSize) {
+        windows.push_back({start, std::min(WindowSize, end - start)});
+    }
+}
+
+std::vector<Window> WholeRangeWindows() {
+    std::vector<Window> windows;
+    AddWindows(windows, 0, WholeRange);
+    return windows;
+}
+
+std::vector<Window> BoundedWindows(const verify::SmallestFactorSieve& sieve) {
+    std::vector<Window> windows;
+    AddWindows(windows, 0, std::int64_t{1} << 24);
+    AddWindows(windows, WholeRange - (std::int64_t{1} << 22), WholeRange);
+    for (const std::int64_t p : sieve.Primes()) {
+        windows.push_back({p * p - 1, 3});
+    }
+    return windows;
+}
+
+// The integer nearest to sqrt(n) by integer arithmetic alone: s grows while (s + 1)^2 <= n.
+class ExactRoot {
+public:
+    std::int32_t Nearest(std::int64_t n) {
+        while ((root_ + 1) * (root_ + 1) <= n) {
+            ++root_;
+        }
+        return static_cast<std::int32_t>(n - root_ * root_ > root_ ? root_ + 1 : root_);
+    }
+
+private:
+    std::int64_t root_ = 0;
+};
+
+void CheckBound(const Window& window, Tally& tally) {
+    ExactRoot root;
+    for (std::int64_t n = window.first; n < window.first + window.count; ++n) {
+        const auto value = static_cast<std::int32_t>(n);
+        const std::int32_t expected = root.Nearest(n);
+        const std::int32_t answer = prime::TrialBound(value);
+        if (answer != expected) {
+            tally.Disagree(value, expected, answer);
+        }
+    }
+}
+
+void CheckForm(const Form& form, const Window& window, const std::vector<std::uint16_t>& factors,
+               Tally& tally) {
+    for (std::size_t i = 0; i < factors.size(); ++i) {
+        const auto n = static_cast<std::int32_t>(window.first + static_cast<std::int64_t>(i));
+        const std::int32_t expected = factors[i];
+        const std::int32_t answer = form.answer(n);
+        const bool agrees =
+            form.verdictOnly ? (answer == 0) == (expected == 0) : answer == expected;
+        if (!agrees) {
+            tally.Disagree(n, expected, answer);
+        }
+        tally.accepted += answer == 0 ? 1U : 0U;
+    }
+}
+
+// Tallies per checked item: the sieve's own count first, then the bound, then each form.
+struct Tallies {
+    Tally sieve;
+    Tally bound;
+    std::vector<Tally> forms;
+};
+
+void CheckWindows(const verify::SmallestFactorSieve& sieve, const std::vector<Window>& windows,
+                  const std::vector<Form>& forms, std::atomic<std::size_t>& next,
+                  Tallies& tallies) {
+    std::vector<std::uint16_t> factors;
+    for (std::size_t w = next++; w < windows.size(); w = next++) {
+        const Window& window = windows[w];
+        factors.resize(static_cast<std::size_t>(window.count));
+        sieve.Fill(window.first, factors);
+        tallies.sieve.accepted += static_cast<std::uint64_t>(
+            std::count(factors.begin(), factors.end(), std::uint16_t{0}));
+        CheckBound(window, tallies.bound);
+        for (std::size_t f = 0; f < forms.size(); ++f) {
+            CheckForm(forms[f], window, factors, tallies.forms[f]);
+        }
+    }
+}
+
+Tallies CheckOnAllCores(const verify::SmallestFactorSieve& sieve,
+                        const std::vector<Window>& windows, const std::vector<Form>& forms) {
+    const unsigned threadCount = std::max(1U, std::thread::hardware_concurrency());
+    std::int64_t numbers = 0;
+    for (const Window& window : windows) {
+        numbers += window.count;
+    }
+    std::printf("checking %lld numbers on %u threads\n", static_cast<long long>(numbers),
+                threadCount);
+    std::fflush(stdout);
+    std::vector<Tallies> perThread(threadCount, Tallies{{}, {}, std::vector<Tally>(forms.size())});
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::thread> threads;
+    threads.reserve(threadCount);
+    for (Tallies& tallies : perThread) {
+        threads.emplace_back(CheckWindows, std::cref(sieve), std::cref(windows), std::cref(forms),
+                             std::ref(next), std::ref(tallies));
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    Tallies total{{}, {}, std::vector<Tally>(forms.size())};
+    for (const Tallies& tallies : perThread) {
+        total.sieve.Merge(tallies.sieve);
+        total.bound.Merge(tallies.bound);
+        for (std::size_t f = 0; f < forms.size(); ++f) {
+            total.forms[f].Merge(tallies.forms[f]);
+        }
+    }
+    return total;
+}
+
+void PrintDisagreements(const char* name, const Tally& tally, const char* answerName) {
+    std::printf("%s: %llu disagreements", name,
+                static_cast<unsigned long long>(tally.disagreements));
+    for (const Example& example : tally.examples) {
+        std::printf("\n  n = %d: expected %s %d, got %d", example.n, answerName, example.expected,
+                    example.answer);
+    }
+}
+
+// Prints the report; true when everything agrees (and, for the whole range, the sieve finds the
+// known count).
+bool Report(const Tallies& total, const std::vector<Form>& forms, bool wholeRange) {
+    bool passed = total.bound.disagreements == 0;
+    std::printf("sieve: %llu accepted", static_cast<unsigned long long>(total.sieve.accepted));
+    if (wholeRange) {
+        std::printf(" (expected %llu)", static_cast<unsigned long long>(AcceptedInWholeRange));
+        passed = passed && total.sieve.accepted == AcceptedInWholeRange;
+    }
+    std::printf("\n");
+    PrintDisagreements("TrialBound", total.bound, "bound");
+    std::printf("\n");
+    for (std::size_t f = 0; f < forms.size(); ++f) {
+        const Tally& tally = total.forms[f];
+        PrintDisagreements(forms[f].name, tally, "first divisor");
+        std::printf(", %llu accepted\n", static_cast<unsigned long long>(tally.accepted));
+        passed = passed && tally.disagreements == 0 && tally.accepted == total.sieve.accepted;
+    }
+    std::printf("%s\n", passed ? "PASSED" : "FAILED");
+    return passed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool bounded = argc == 2 && std::string_view(argv[1]) == "--bounded";
+    if (argc > 2 || (argc == 2 && !bounded)) {
+        std::fprintf(stderr, "usage: verify_isprime [--bounded]\n");
+        return 2;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const verify::SmallestFactorSieve sieve;
+    const std::vector<Window> windows = bounded ? BoundedWindows(sieve) : WholeRangeWindows();
+    const std::vector<Form> forms = FormsToCheck();
+    const Tallies total = CheckOnAllCores(sieve, windows, forms);
+    const bool passed = Report(total, forms, !bounded);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("time: %.1f s\n", elapsed.count());
+    return passed ? 0 : 1;
+}
