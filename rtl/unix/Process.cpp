@@ -48,7 +48,8 @@ std::string_view ReadExecutablePath() {
 
 namespace rtl {
 
-void StartProcess(int argc, char** argv) {
+// Processor failures arrive here as signals, which keep their default handling.
+void StartProcess(int argc, char** argv, SystemFailureHandler /*onSystemFailure*/) {
     unix::ProcessState& state = unix::State();
     unix::OccupyIfMissing(STDIN_FILENO);
     state.standardOutputMissing = unix::OccupyIfMissing(STDOUT_FILENO);

@@ -1,0 +1,25 @@
+// Rule: Win32 only. Arguments are split from the one command-line text the system hands over.
+#include "rtl/Arguments.h"
+#include "rtl/CommandLine.h"
+#include "rtl/windows/PathText.h"
+#include "rtl/windows/ProcessState.h"
+#include "rtl/windows/WindowsApi.h"
+
+namespace rtl {
+
+std::string GetArgument(int index) {
+    if (index == 0) {
+        return std::string(windows::State().executablePath);
+    }
+    if (index < 0) {
+        return {};
+    }
+    return CommandLineArgument(::GetCommandLineA(), index, windows::IsAnsiLeadByte);
+}
+
+std::string DirectoryOf(std::string_view path) {
+    return std::string(
+        path.substr(0, windows::EndOfLastSeparator(path, "\\:", windows::IsAnsiLeadByte)));
+}
+
+} // namespace rtl

@@ -1,0 +1,70 @@
+// Rule: Win32 only.
+#include "rtl/windows/FailureFilter.h"
+#include "rtl/CodeLocation.h"
+#include "rtl/windows/ProcessorFailure.h"
+#include "rtl/windows/WindowsApi.h"
+
+#include <algorithm>
+#include <array>
+
+namespace rtl::windows {
+
+namespace {
+
+constexpr std::size_t ModuleNameSize = 261;
+
+SystemFailureHandler failureHandler = nullptr;
+
+// Turns the failure into its error and hands it on; the handler ends the process.
+DWORD WINAPI HandleFailure(LPVOID parameter) {
+    const auto& record = *static_cast<const EXCEPTION_RECORD*>(parameter);
+    const auto address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
+    std::array<char, ModuleNameSize> moduleName{};
+    const CodeLocation location = DescribeCodeLocation(address, moduleName);
+    const ProcessorFailureError error = ProcessorFailureErrorOf(
+        {.code = record.ExceptionCode,
+         .address = address,
+         .moduleName = location.moduleName,
+         .details = std::span<const std::uintptr_t>(
+             record.ExceptionInformation,
+             std::min<DWORD>(record.NumberParameters, EXCEPTION_MAXIMUM_PARAMETERS))});
+    failureHandler(AsException(error));
+    return 0;
+}
+
+// The failing thread's stack may be all but used up (a stack overflow leaves a few pages), so
+// the failure is handled on a thread of its own while this one waits for the process to end.
+// Only when no thread can be had is it handled on what stack is left.
+LONG WINAPI FailureFilter(EXCEPTION_POINTERS* failure) {
+    HANDLE handler =
+        ::CreateThread(nullptr, 0, HandleFailure, failure->ExceptionRecord, 0, nullptr);
+    if (handler == nullptr) {
+        HandleFailure(failure->ExceptionRecord);
+    }
+    ::WaitForSingleObject(handler, INFINITE);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// mingw-w64's start-up code wraps main in a filter of its own, which resumes the program after
+// these codes instead of letting them reach the process's filter. The program handles none of
+// them, so they are taken as they arise.
+LONG WINAPI ResumedByTheRuntime(EXCEPTION_POINTERS* failure) {
+    switch (failure->ExceptionRecord->ExceptionCode) {
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_FLT_STACK_CHECK:
+        return FailureFilter(failure);
+    default:
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+}
+
+} // namespace
+
+void InstallFailureFilter(SystemFailureHandler handler) noexcept {
+    failureHandler = handler;
+    ::SetUnhandledExceptionFilter(FailureFilter);
+    ::AddVectoredExceptionHandler(1, ResumedByTheRuntime);
+}
+
+} // namespace rtl::windows

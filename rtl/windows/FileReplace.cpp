@@ -1,0 +1,175 @@
+// Rule: Win32 only. Replacing a file through a temporary file beside it, moved over it.
+#include "rtl/FileReplace.h"
+#include "rtl/Exceptions.h"
+#include "rtl/SaveLines.h"
+#include "rtl/windows/PathText.h"
+#include "rtl/windows/SystemCalls.h"
+#include "rtl/windows/WindowsApi.h"
+
+#include <array>
+#include <utility>
+
+namespace rtl {
+
+namespace {
+
+constexpr DWORD SystemTextSize = 256;
+constexpr int TemporaryNameAttempts = 100;
+
+// The system's text for code in the default language; empty when it has none or the text
+// does not fit.
+std::string SystemErrorText(DWORD code) {
+    std::array<char, SystemTextSize> text{};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                         0, text.data(), SystemTextSize, nullptr);
+    return {text.data(), length};
+}
+
+std::string AbsolutePath(const std::string& path) {
+    const DWORD size = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return path;
+    }
+    std::string absolute(size, '\0');
+    const DWORD length = ::GetFullPathNameA(path.c_str(), size, absolute.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return path;
+    }
+    absolute.resize(length);
+    return absolute;
+}
+
+[[noreturn]] void RaiseCreateError(const std::string& path, DWORD code) {
+    Raise<EFCreateError>(FileCreateErrorMessage(AbsolutePath(path), SystemErrorText(code)));
+}
+
+// The directory part of path, as the file system reads it: a forward slash separates too.
+std::string DirectoryPart(const std::string& path) {
+    return path.substr(0, windows::EndOfLastSeparator(path, "\\/:", windows::IsAnsiLeadByte));
+}
+
+struct ExistingFile {
+    bool exists = false;
+    DWORD refusal = 0; // the code a plain overwrite would fail with, or 0
+};
+
+// Opens the file at path for writing without sharing, as a plain overwrite would, and closes it
+// again: a read-only file, a directory or a file another process holds open without sharing
+// refuses with the code an overwrite would meet.
+ExistingFile ProbeExisting(const std::string& path) {
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return {.exists = true, .refusal = 0};
+    }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) {
+        return {.exists = false, .refusal = 0};
+    }
+    return {.exists = true, .refusal = code};
+}
+
+std::string TemporaryName(DWORD seed) {
+    constexpr std::string_view Digits = "0123456789abcdef";
+    std::string name = "~vd00000000.tmp";
+    for (std::size_t digit = 10; digit >= 3; --digit) {
+        name[digit] = Digits[seed & 0xFU];
+        seed >>= 4U;
+    }
+    return name;
+}
+
+// A temporary file beside its target, removed again unless it has been moved into place. Its
+// name is shorter than the result file's, so a path that fits for one fits for the other.
+class TemporaryFile {
+public:
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Creates it exclusively, so that nothing already standing under its name is followed or
+    // overwritten. Raises EFCreateError naming path.
+    explicit TemporaryFile(const std::string& path) {
+        const std::string directory = DirectoryPart(path);
+        LARGE_INTEGER counter{};
+        ::QueryPerformanceCounter(&counter);
+        const DWORD seed = ::GetCurrentProcessId() ^ static_cast<DWORD>(counter.QuadPart);
+        for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+            name_ = directory + TemporaryName(seed + static_cast<DWORD>(attempt));
+            handle_ = ::CreateFileA(name_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle_ != INVALID_HANDLE_VALUE) {
+                return;
+            }
+            const DWORD code = ::GetLastError();
+            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+                RaiseCreateError(path, code);
+            }
+        }
+        RaiseCreateError(path, ERROR_FILE_EXISTS);
+    }
+
+    ~TemporaryFile() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle_);
+        }
+        if (!placed_ && !name_.empty()) {
+            ::DeleteFileA(name_.c_str());
+        }
+    }
+
+    [[nodiscard]] HANDLE Handle() const { return handle_; }
+    [[nodiscard]] const std::string& Name() const { return name_; }
+
+    [[nodiscard]] bool Close() {
+        return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
+    }
+
+    void MarkPlaced() { placed_ = true; }
+
+private:
+    std::string name_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool placed_ = false;
+};
+
+[[nodiscard]] bool WriteText(HANDLE file, std::span<const std::span<const char>> text) {
+    for (const std::span<const char> piece : text) {
+        if (windows::WriteAll(file, piece) != 0) {
+            return false;
+        }
+    }
+    return windows::Calls().flushFileBuffers(file) != FALSE;
+}
+
+// An existing file is replaced in its identity (its security, attributes and creation time stay);
+// a new one is moved into place. Gives 0 or the system's error code.
+DWORD MoveIntoPlace(const std::string& temporary, const std::string& path, bool replacing) {
+    const BOOL moved = replacing
+                           ? ::ReplaceFileA(path.c_str(), temporary.c_str(), nullptr,
+                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                           : ::MoveFileExA(temporary.c_str(), path.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return moved != FALSE ? 0 : ::GetLastError();
+}
+
+} // namespace
+
+void ReplaceFile(const std::string& path, std::span<const std::span<const char>> text) {
+    const ExistingFile existing = ProbeExisting(path);
+    if (existing.refusal != 0) {
+        RaiseCreateError(path, existing.refusal);
+    }
+    TemporaryFile temporary(path);
+    if (!WriteText(temporary.Handle(), text) || !temporary.Close()) {
+        Raise<EWriteError>("Stream write error");
+    }
+    if (const DWORD failure = MoveIntoPlace(temporary.Name(), path, existing.exists);
+        failure != 0) {
+        RaiseCreateError(path, failure);
+    }
+    temporary.MarkPlaced();
+}
+
+} // namespace rtl

@@ -1,0 +1,42 @@
+// Rule: Win32 only. Process start-up.
+#include "rtl/Process.h"
+#include "rtl/windows/FailureFilter.h"
+#include "rtl/windows/ProcessState.h"
+#include "rtl/windows/WindowsApi.h"
+
+#include <array>
+#include <string>
+
+namespace rtl::windows {
+
+ProcessState& State() noexcept {
+    static ProcessState state;
+    return state;
+}
+
+namespace {
+
+constexpr DWORD ExecutablePathSize = 261;
+
+// Kept in static storage so that a failure report can name the executable without memory. A
+// path that does not fit is cut, as the system cuts it.
+std::string_view ReadExecutablePath() noexcept {
+    static std::array<char, ExecutablePathSize + 1> path{};
+    ::GetModuleFileNameA(nullptr, path.data(), ExecutablePathSize);
+    return {path.data(), std::char_traits<char>::length(path.data())};
+}
+
+} // namespace
+
+} // namespace rtl::windows
+
+namespace rtl {
+
+// Handles are not reused like descriptor numbers, and a write to a vanished reader fails with an
+// error code rather than a signal: only the executable's path and the failure filter are set up.
+void StartProcess(int /*argc*/, char** /*argv*/, SystemFailureHandler onSystemFailure) {
+    windows::State().executablePath = windows::ReadExecutablePath();
+    windows::InstallFailureFilter(onSystemFailure);
+}
+
+} // namespace rtl

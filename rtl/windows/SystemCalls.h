@@ -1,0 +1,24 @@
+// Rule: Win32 only. The system calls whose failures the layer must survive, behind one table
+// that tests replace to inject partial writes and errors.
+#pragma once
+
+#include "rtl/windows/WindowsApi.h"
+
+#include <span>
+
+namespace rtl::windows {
+
+struct SystemCalls {
+    decltype(&::WriteFile) writeFile;
+    decltype(&::FlushFileBuffers) flushFileBuffers;
+};
+
+// The table in use; the real calls unless a test has replaced them.
+[[nodiscard]] SystemCalls& Calls() noexcept;
+
+// Writes all of bytes to file, in pieces a single WriteFile can take, resuming after partial
+// writes. Gives 0 or the system's error code of the write that failed (ERROR_WRITE_FAULT for a
+// write that moved nothing).
+[[nodiscard]] DWORD WriteAll(HANDLE file, std::span<const char> bytes) noexcept;
+
+} // namespace rtl::windows

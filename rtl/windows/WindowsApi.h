@@ -1,0 +1,15 @@
+// Rule: Win32 only. The one way into the Windows headers: their lean form, without the min and
+// max macros that would break the standard library.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+
+#include <windows.h>
+
+// The layer's own function of that name must not turn into ReplaceFileA.
+#undef ReplaceFile

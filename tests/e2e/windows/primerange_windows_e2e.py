@@ -1,0 +1,196 @@
+"""End-to-end cases of the Windows build of primerange, run under Wine: the case tables of the
+Linux build, skipping what has no meaning on Windows, then the cases only Windows has (command
+lines the program splits itself, result files that are read-only or held open by another
+program, paths in the OEM code page, processor failures). Each run copies the real executable
+into a fresh directory and compares its stdout, stderr, exit status and files byte for byte.
+
+Usage: primerange_windows_e2e.py --executable PATH --probe PATH --launcher PATH --group NAME
+           --runner COMMAND...
+       primerange_windows_e2e.py --list-groups
+The runner is the command that runs a Windows program (CMake's cross-compiling emulator).
+Exit status 0 when every case of the group passes, 1 on a failure, 77 when none could run.
+"""
+
+import argparse
+import dataclasses
+import sys
+from pathlib import Path
+
+from platform_wine import CommandLine, WineLaunch, WinePlatform
+
+import e2e_harness as harness
+import primerange_e2e as linux
+from e2e_harness import BROKEN_PIPE, CLOSED, FILE, SHARED_FILE, Case, Expect, Field, Ref
+from primerange_e2e import (BANNER, NOTHING, OLD_RESULT, RESULT, TEN_TO_20,
+                            UP_TO_ELAPSED_10_TO_20, accepted, cannot_create, complete, console,
+                            failing, failure, line, not_an_integer, result_file)
+
+# Cases of the Linux tables that the platform cannot tell from their launch alone to have no
+# meaning on Windows.
+NOT_ON_WINDOWS = {
+    "root replaces a read-only file and keeps its mode":
+        "a read-only file stops every user on Windows (see result_files)",
+    "an existing file keeps even an unusual mode: mode 0604": "file modes are no Windows notion",
+    "an existing file of another owner keeps its owner": "file owners are no Windows notion",
+}
+
+
+def on_windows(cases: list) -> list:
+    """The cases, those of NOT_ON_WINDOWS marked to be skipped with their reason."""
+    marked = []
+    for case in cases:
+        reason = NOT_ON_WINDOWS.get(case.name)
+        if reason is not None:
+            case = dataclasses.replace(
+                case, launch=WineLaunch(**dataclasses.asdict(case.launch), unsupported=reason))
+        marked.append(case)
+    return marked
+
+
+def ran(name: str, tail: bytes, first: int, last: int) -> Case:
+    """A complete run whose command line after the program's name is tail."""
+    return complete(name, CommandLine(tail), first, last, accepted(first, last))
+
+
+COMMAND_LINES = [
+    ran("a lone pair of double quotes before 10 and 20 is skipped", b' "" 10 20', 10, 20),
+    ran("pairs of double quotes between the arguments are skipped", b' 10 "" "" 20', 10, 20),
+    ran("a pair of double quotes right before the digits adds nothing", b' ""10 20', 10, 20),
+    ran("1, then 00 in double quotes, then 0 is 1000", b' 1"00"0 1010', 1000, 1010),
+    ran("the banner's call: 1000 and 5000 in double quotes", b' "1000" "5000"', 1000, 5000),
+    ran("a leading blank inside double quotes converts", b' " 42" 50', 42, 50),
+    ran("quoted sections may follow each other", b' "1""0" 20', 10, 20),
+    ran("tabs and other control bytes separate arguments", b'\t10\x0b\x1f20', 10, 20),
+] + [
+    failing(name, CommandLine(tail), BANNER, not_an_integer(text)) for name, tail, text in [
+        ("a double quote never closed takes the rest of the command line", b' "10 20',
+         b"10 20"),
+        ("a trailing blank inside double quotes fails", b' "42 " 50', b"42 "),
+        ("a blank between sign and digits, in double quotes, fails", b' "- 42" 50', b"- 42"),
+        ("a tab inside double quotes is no leading blank", b' "\t42" 50', b"\t42"),
+        ("a quoted blank inside an argument stays in it", b' 1" "2 20', b"1 2"),
+        ("a backslash is an ordinary byte", b' \\"10\\" 20', b"\\10\\"),
+        ("a quoted second argument never closed", b' 10 "20 30', b"20 30"),
+        ("only blanks after the program's name", b' \t ', b""),
+        ("nothing after the program's name", b'', b""),
+    ]
+]
+
+RESULT_FILES = [
+    failing("a read-only result file stays as it was", ["10", "20"], UP_TO_ELAPSED_10_TO_20,
+            cannot_create("access denied"), {RESULT: Expect(OLD_RESULT)},
+            (harness.existing_file(RESULT, OLD_RESULT, 0o444),)),
+    failing("a result file held open without sharing stays as it was", ["10", "20"],
+            UP_TO_ELAPSED_10_TO_20, cannot_create("sharing violation"),
+            {RESULT: Expect(OLD_RESULT)}, (harness.existing_file(RESULT, OLD_RESULT),),
+            WineLaunch(held=RESULT)),
+    failing("a result file held open without sharing and no old one: none is made",
+            ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("sharing violation"),
+            {RESULT: Expect(b"")}, (harness.existing_file(RESULT, b""),),
+            WineLaunch(held=RESULT)),
+]
+
+ACCENTED = "café"
+
+CODE_PAGES = [
+    failing("a path beyond ASCII: ANSI in the banner, OEM in the report", ["10", "20"],
+            UP_TO_ELAPSED_10_TO_20, cannot_create("is a directory"),
+            arrange=(harness.existing_directory(f"{ACCENTED}/{RESULT}"),),
+            launch=WineLaunch(directory=ACCENTED)),
+    Case("a complete run from a path beyond ASCII", ["10", "20"], console(10, 20), NOTHING, 0,
+         {f"{ACCENTED}/{RESULT}": result_file(TEN_TO_20)}, WineLaunch(directory=ACCENTED)),
+]
+
+BEFORE_THE_FAILURE = line(b"before the failure")
+ADDRESS = Field(rb"[0-9A-F]{16}", shortest=16)
+NOWHERE = b"0" * 16
+
+
+def access_violation(action: bytes, address=ADDRESS) -> Expect:
+    return failure(b"EAccessViolation", b"Access violation at address ", address,
+                   b" in module '", Ref("module"), b"'. ", action, b" of address ", NOWHERE, b".")
+
+
+def raised(kind: bytes, message: bytes) -> Expect:
+    """The report of a code given to RaiseException, which raises it in a system library."""
+    return Expect(b"Exception ", kind, b" in module ", Ref("system module"), b" at ",
+                  Field(rb"[0-9A-F]{8}", shortest=8), b".\r\n", message, b".\r\n\r\n")
+
+
+def probe(name: str, args: list, stderr: Expect, launch=harness.Launch(),
+          stdout: Expect = BEFORE_THE_FAILURE) -> Case:
+    return Case(name, args, stdout, stderr, 1, {}, launch)
+
+
+DIVISION_BY_ZERO = failure(b"EDivByZero", b"Division by zero.")
+
+PROCESSOR_FAILURES = [
+    probe("a write through a null pointer", ["write-nowhere"], access_violation(b"Write")),
+    probe("a read through a null pointer", ["read-nowhere"], access_violation(b"Read")),
+    probe("a call through a null pointer: no module holds address 0", ["call-nowhere"],
+          access_violation(b"Execution", address=NOWHERE)),
+    probe("an integer division by zero", ["divide-by-zero"], DIVISION_BY_ZERO),
+    probe("a stack overflow is reported from a stack of its own", ["stack-overflow"],
+          failure(b"EStackOverflow", b"Stack overflow.")),
+    probe("an illegal instruction is an external exception", ["illegal-instruction"],
+          failure(b"EExternalException", b"External exception C000001D.")),
+    probe("a privileged instruction", ["privileged-instruction"],
+          failure(b"EPrivilege", b"Privileged instruction.")),
+    probe("an invalid x87 operation under trapping control", ["x87-invalid"],
+          failure(b"EInvalidOp", b"Invalid floating point operation.")),
+    probe("an x87 division by zero under trapping control", ["x87-zero-divide"],
+          failure(b"EZeroDivide", b"Floating point division by zero.")),
+] + [
+    probe(f"code {code} raised through the system", ["raise", code], raised(kind, message))
+    for code, kind, message in [
+        ("C0000095", b"EIntOverflow", b"Integer overflow"),
+        ("C000008C", b"ERangeError", b"Range check error"),
+        ("C0000092", b"EInvalidOp", b"Invalid floating point operation"),
+        ("C0000091", b"EOverflow", b"Floating point overflow"),
+        ("C0000093", b"EUnderflow", b"Floating point underflow"),
+        ("E0000001", b"EExternalException", b"External exception E0000001"),
+    ]
+] + [
+    Case("stdout and stderr one file: the held-back line, then the report", ["divide-by-zero"],
+         BEFORE_THE_FAILURE + DIVISION_BY_ZERO, None, 1, {}, harness.Launch(stdout=SHARED_FILE)),
+    probe("stdout a file", ["divide-by-zero"], DIVISION_BY_ZERO, harness.Launch(stdout=FILE)),
+    probe("stdout a pipe without reader: that failure is reported instead", ["divide-by-zero"],
+          failure(b"EInOutError", Ref("io: reader gone"), b"."),
+          harness.Launch(stdout=BROKEN_PIPE), stdout=None),
+    Case("no stderr: nothing reported", ["write-nowhere"], BEFORE_THE_FAILURE, None, 1, {},
+         harness.Launch(stderr=CLOSED)),
+    Case("no failure: the probe ends normally", ["none"],
+         BEFORE_THE_FAILURE + line(b"no failure"), NOTHING, 0, {}),
+]
+
+GROUPS = {**{name: on_windows(cases) for name, cases in linux.GROUPS.items()},
+          "command_lines": COMMAND_LINES,
+          "result_files": RESULT_FILES,
+          "code_pages": CODE_PAGES}
+PROBE_GROUPS = {"processor_failures": PROCESSOR_FAILURES}
+assert set(NOT_ON_WINDOWS) <= {case.name for cases in linux.GROUPS.values() for case in cases}
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--executable", type=Path)
+    parser.add_argument("--probe", type=Path)
+    parser.add_argument("--launcher", type=Path)
+    parser.add_argument("--group", choices=sorted({**GROUPS, **PROBE_GROUPS}))
+    parser.add_argument("--list-groups", action="store_true")
+    parser.add_argument("--runner", nargs="+")
+    options = parser.parse_args()
+    if options.list_groups:
+        print(";".join([*GROUPS, *PROBE_GROUPS]), end="")
+        return 0
+    if None in (options.executable, options.probe, options.launcher, options.group,
+                options.runner):
+        parser.error("--executable, --probe, --launcher, --group and --runner are needed")
+    platform = WinePlatform(options.runner, options.launcher)
+    if options.group in PROBE_GROUPS:
+        return harness.run_group(PROBE_GROUPS[options.group], platform, options.probe)
+    return harness.run_group(GROUPS[options.group], platform, options.executable)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

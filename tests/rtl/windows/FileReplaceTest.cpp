@@ -1,0 +1,202 @@
+#include "rtl/FileReplace.h"
+#include "FakeSystemCalls.h"
+#include "TemporaryDirectory.h"
+#include "rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using Pieces = std::vector<std::span<const char>>;
+
+void Replace(const std::string& path, std::string_view text) {
+    const Pieces pieces{std::span<const char>(text.data(), text.size())};
+    rtl::ReplaceFile(path, pieces);
+}
+
+std::string SystemText(DWORD code) {
+    std::array<char, 256> text{};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                         0, text.data(), static_cast<DWORD>(text.size()), nullptr);
+    std::string_view trimmed(text.data(), length);
+    while (!trimmed.empty() &&
+           (static_cast<unsigned char>(trimmed.back()) <= 32 || trimmed.back() == '.')) {
+        trimmed.remove_suffix(1);
+    }
+    return std::string(trimmed);
+}
+
+std::string CreateErrorOf(const std::string& path, std::string_view text) {
+    try {
+        Replace(path, text);
+    } catch (const rtl::EFCreateError& error) {
+        return error.Message();
+    }
+    return "no error";
+}
+
+// Held open by another handle, as another process would hold it, with the given sharing.
+class HeldFile {
+public:
+    HeldFile(const std::string& path, DWORD sharing)
+        : handle_(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile() { ::CloseHandle(handle_); }
+
+    [[nodiscard]] bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+class ReplaceFileTest : public testing::Test {
+protected:
+    TemporaryDirectory directory;
+    std::string result = directory.File("result.txt");
+};
+
+TEST_F(ReplaceFileTest, WritesTheTextOfAllPiecesInOrder) {
+    const std::string a = "1: 0\r\n", b = "2: 1\r\n";
+    rtl::ReplaceFile(result, Pieces{{a.data(), a.size()}, {b.data(), b.size()}});
+    EXPECT_EQ(ReadFile(result), a + b);
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+TEST_F(ReplaceFileTest, ReplacesALongerFileWhole) {
+    WriteFile(result, std::string(10000, 'o'));
+    Replace(result, "new\r\n");
+    EXPECT_EQ(ReadFile(result), "new\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+TEST_F(ReplaceFileTest, AnEmptyTextGivesAnEmptyFile) {
+    WriteFile(result, "old");
+    Replace(result, "");
+    EXPECT_EQ(ReadFile(result), "");
+}
+
+TEST_F(ReplaceFileTest, AcceptsForwardSlashesAsTheFileSystemDoes) {
+    std::string slashed = result;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    Replace(slashed, "x");
+    EXPECT_EQ(ReadFile(result), "x");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+// What a plain overwrite would refuse fails with its code, the old file unchanged and nothing
+// left behind.
+TEST_F(ReplaceFileTest, AReadOnlyFileIsACreateErrorAndStaysAsItWas) {
+    WriteFile(result, "old\r\n");
+    ASSERT_NE(::SetFileAttributesA(result.c_str(), FILE_ATTRIBUTE_READONLY), FALSE);
+    EXPECT_EQ(CreateErrorOf(result, "new"),
+              "Cannot create file \"" + result + "\". " + SystemText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadFile(result), "old\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+TEST_F(ReplaceFileTest, AFileHeldOpenWithoutSharingIsACreateErrorAndStaysAsItWas) {
+    WriteFile(result, "old\r\n");
+    {
+        const HeldFile held(result, 0);
+        ASSERT_TRUE(held.IsOpen());
+        EXPECT_EQ(CreateErrorOf(result, "new"),
+                  "Cannot create file \"" + result + "\". " + SystemText(ERROR_SHARING_VIOLATION));
+    }
+    EXPECT_EQ(ReadFile(result), "old\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+TEST_F(ReplaceFileTest, ADirectoryInTheWayIsACreateError) {
+    ASSERT_NE(::CreateDirectoryA(result.c_str(), nullptr), FALSE);
+    EXPECT_EQ(CreateErrorOf(result, "x"),
+              "Cannot create file \"" + result + "\". " + SystemText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+TEST_F(ReplaceFileTest, AMissingDirectoryIsACreateError) {
+    const std::string path = directory.File(R"(no\such\result.txt)");
+    EXPECT_EQ(CreateErrorOf(path, "x"),
+              "Cannot create file \"" + path + "\". " + SystemText(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(directory.EntryCount(), 0U);
+}
+
+TEST(ReplaceFile, ARelativePathIsNamedAbsoluteInTheMessage) {
+    std::array<char, MAX_PATH> current{};
+    ASSERT_NE(::GetCurrentDirectoryA(MAX_PATH, current.data()), 0U);
+    std::string expected = current.data();
+    if (!expected.ends_with('\\')) {
+        expected += '\\';
+    }
+    expected += R"(no-such-directory-here\result.txt)";
+    EXPECT_EQ(CreateErrorOf(R"(no-such-directory-here\result.txt)", "x"),
+              "Cannot create file \"" + expected + "\". " + SystemText(ERROR_PATH_NOT_FOUND));
+}
+
+// Write and flush failures must leave the old file as it was and no temporary file behind.
+struct Failure {
+    const char* name;
+    rtl::windows::SystemCalls calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const Failure& f) {
+    return out << f.name;
+}
+
+class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {};
+
+TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
+    WriteFile(result, "old content\r\n");
+    const FakeSystemCalls fake(GetParam().calls);
+    try {
+        Replace(result, std::string(100000, 'n'));
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EWriteError& error) {
+        EXPECT_EQ(error.Message(), "Stream write error");
+    }
+    EXPECT_EQ(ReadFile(result), "old content\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+TEST_P(ReplaceFileFailure, IsAWriteErrorThatLeavesNoFileWhereNoneWas) {
+    const FakeSystemCalls fake(GetParam().calls);
+    EXPECT_THROW(Replace(result, std::string(100000, 'n')), rtl::EWriteError);
+    EXPECT_EQ(directory.EntryCount(), 0U);
+}
+
+BOOL WINAPI HalfThenDiskFull(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                             LPOVERLAPPED overlapped) {
+    static bool half = true;
+    if (std::exchange(half, !half)) {
+        return ::WriteFile(file, bytes, count / 2, written, overlapped);
+    }
+    ::SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ReplaceFileFailure,
+    testing::Values(
+        Failure{"DiskFull",
+                {.writeFile = HalfThenDiskFull, .flushFileBuffers = ::FlushFileBuffers}},
+        Failure{"NothingWritten",
+                {.writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) -> BOOL {
+                     *written = 0;
+                     return TRUE;
+                 },
+                 .flushFileBuffers = ::FlushFileBuffers}},
+        Failure{"FlushFails",
+                {.writeFile = ::WriteFile,
+                 .flushFileBuffers = [](HANDLE) -> BOOL {
+                     ::SetLastError(ERROR_IO_DEVICE);
+                     return FALSE;
+                 }}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
