@@ -1,7 +1,8 @@
 #include "rtl/FileReplace.h"
-#include "FakeSystemCalls.h"
 #include "TemporaryDirectory.h"
 #include "rtl/Exceptions.h"
+#include "rtl/unix/SystemCalls.h"
+#include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,15 @@ protected:
 TEST_F(ReplaceFileTest, WritesTheTextOfAllPiecesInOrder) {
     const std::string a = "1: 0\r\n", b = "2: 1\r\n";
     rtl::ReplaceFile(result, Pieces{{a.data(), a.size()}, {b.data(), b.size()}});
-    EXPECT_EQ(ReadFile(result), a + b);
+    EXPECT_EQ(ReadFileText(result), a + b);
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
 TEST_F(ReplaceFileTest, ReplacesALongerFileWholeAndKeepsItsMode) {
-    WriteFile(result, std::string(10000, 'o'));
+    WriteFileText(result, std::string(10000, 'o'));
     ASSERT_EQ(::chmod(result.c_str(), 0640), 0);
     Replace(result, "new\r\n");
-    EXPECT_EQ(ReadFile(result), "new\r\n");
+    EXPECT_EQ(ReadFileText(result), "new\r\n");
     EXPECT_EQ(ModeOf(result), 0640U);
 }
 
@@ -56,10 +57,10 @@ TEST_F(ReplaceFileTest, GivesANewFileTheModeLessTheUmask) {
 
 TEST_F(ReplaceFileTest, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
     const std::string target = directory.File("target.txt");
-    WriteFile(target, "old");
+    WriteFileText(target, "old");
     ASSERT_EQ(::symlink("target.txt", result.c_str()), 0);
     Replace(result, "new");
-    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(ReadFileText(target), "new");
     struct stat status {};
     ASSERT_EQ(::lstat(result.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -110,15 +111,15 @@ std::ostream& operator<<(std::ostream& out, const Failure& f) {
 class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {};
 
 TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
-    WriteFile(result, "old content\r\n");
-    const FakeSystemCalls fake(GetParam().calls);
+    WriteFileText(result, "old content\r\n");
+    const ScopedReplacement fake(rtl::unix::Calls(), GetParam().calls);
     try {
         Replace(result, std::string(100000, 'n'));
         ADD_FAILURE() << "no error";
     } catch (const rtl::EWriteError& error) {
         EXPECT_EQ(error.Message(), "Stream write error");
     }
-    EXPECT_EQ(ReadFile(result), "old content\r\n");
+    EXPECT_EQ(ReadFileText(result), "old content\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 

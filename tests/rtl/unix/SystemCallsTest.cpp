@@ -1,4 +1,5 @@
-#include "FakeSystemCalls.h"
+#include "rtl/unix/SystemCalls.h"
+#include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ struct Stingy {
 
 TEST(WriteAll, ResumesAfterInterruptionsAndShortWrites) {
     Stingy::Reset(1000);
-    const FakeSystemCalls fake({.write = Stingy::Write, .fsync = ::fsync});
+    const ScopedReplacement fake(rtl::unix::Calls(),
+                                 rtl::unix::SystemCalls{.write = Stingy::Write, .fsync = ::fsync});
     const std::string text = "0123456789abcdefghij";
     EXPECT_EQ(rtl::unix::WriteAll(99, text), 0);
     EXPECT_EQ(Stingy::received, text);
@@ -47,14 +49,17 @@ TEST(WriteAll, ResumesAfterInterruptionsAndShortWrites) {
 
 TEST(WriteAll, StopsAtTheFirstRealErrorAndGivesItsCode) {
     Stingy::Reset(7);
-    const FakeSystemCalls fake({.write = Stingy::Write, .fsync = ::fsync});
+    const ScopedReplacement fake(rtl::unix::Calls(),
+                                 rtl::unix::SystemCalls{.write = Stingy::Write, .fsync = ::fsync});
     EXPECT_EQ(rtl::unix::WriteAll(99, std::string_view("0123456789abcdefghij")), ENOSPC);
     EXPECT_EQ(Stingy::received, "0123456");
 }
 
 TEST(WriteAll, TreatsAWriteThatMovesNothingAsAnError) {
-    const FakeSystemCalls fake(
-        {.write = [](int, const void*, size_t) -> ssize_t { return 0; }, .fsync = ::fsync});
+    const ScopedReplacement fake(
+        rtl::unix::Calls(),
+        rtl::unix::SystemCalls{.write = [](int, const void*, size_t) -> ssize_t { return 0; },
+                               .fsync = ::fsync});
     EXPECT_EQ(rtl::unix::WriteAll(99, std::string_view("x")), EIO);
 }
 

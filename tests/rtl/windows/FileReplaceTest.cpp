@@ -1,7 +1,8 @@
 #include "rtl/FileReplace.h"
-#include "FakeSystemCalls.h"
 #include "TemporaryDirectory.h"
 #include "rtl/Exceptions.h"
+#include "rtl/windows/SystemCalls.h"
+#include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
 
@@ -65,51 +66,51 @@ protected:
 TEST_F(ReplaceFileTest, WritesTheTextOfAllPiecesInOrder) {
     const std::string a = "1: 0\r\n", b = "2: 1\r\n";
     rtl::ReplaceFile(result, Pieces{{a.data(), a.size()}, {b.data(), b.size()}});
-    EXPECT_EQ(ReadFile(result), a + b);
+    EXPECT_EQ(ReadFileText(result), a + b);
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
 TEST_F(ReplaceFileTest, ReplacesALongerFileWhole) {
-    WriteFile(result, std::string(10000, 'o'));
+    WriteFileText(result, std::string(10000, 'o'));
     Replace(result, "new\r\n");
-    EXPECT_EQ(ReadFile(result), "new\r\n");
+    EXPECT_EQ(ReadFileText(result), "new\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
 TEST_F(ReplaceFileTest, AnEmptyTextGivesAnEmptyFile) {
-    WriteFile(result, "old");
+    WriteFileText(result, "old");
     Replace(result, "");
-    EXPECT_EQ(ReadFile(result), "");
+    EXPECT_EQ(ReadFileText(result), "");
 }
 
 TEST_F(ReplaceFileTest, AcceptsForwardSlashesAsTheFileSystemDoes) {
     std::string slashed = result;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     Replace(slashed, "x");
-    EXPECT_EQ(ReadFile(result), "x");
+    EXPECT_EQ(ReadFileText(result), "x");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
 // What a plain overwrite would refuse fails with its code, the old file unchanged and nothing
 // left behind.
 TEST_F(ReplaceFileTest, AReadOnlyFileIsACreateErrorAndStaysAsItWas) {
-    WriteFile(result, "old\r\n");
+    WriteFileText(result, "old\r\n");
     ASSERT_NE(::SetFileAttributesA(result.c_str(), FILE_ATTRIBUTE_READONLY), FALSE);
     EXPECT_EQ(CreateErrorOf(result, "new"),
               "Cannot create file \"" + result + "\". " + SystemText(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(ReadFile(result), "old\r\n");
+    EXPECT_EQ(ReadFileText(result), "old\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
 TEST_F(ReplaceFileTest, AFileHeldOpenWithoutSharingIsACreateErrorAndStaysAsItWas) {
-    WriteFile(result, "old\r\n");
+    WriteFileText(result, "old\r\n");
     {
         const HeldFile held(result, 0);
         ASSERT_TRUE(held.IsOpen());
         EXPECT_EQ(CreateErrorOf(result, "new"),
                   "Cannot create file \"" + result + "\". " + SystemText(ERROR_SHARING_VIOLATION));
     }
-    EXPECT_EQ(ReadFile(result), "old\r\n");
+    EXPECT_EQ(ReadFileText(result), "old\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
@@ -152,20 +153,20 @@ std::ostream& operator<<(std::ostream& out, const Failure& f) {
 class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {};
 
 TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
-    WriteFile(result, "old content\r\n");
-    const FakeSystemCalls fake(GetParam().calls);
+    WriteFileText(result, "old content\r\n");
+    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
     try {
         Replace(result, std::string(100000, 'n'));
         ADD_FAILURE() << "no error";
     } catch (const rtl::EWriteError& error) {
         EXPECT_EQ(error.Message(), "Stream write error");
     }
-    EXPECT_EQ(ReadFile(result), "old content\r\n");
+    EXPECT_EQ(ReadFileText(result), "old content\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
 TEST_P(ReplaceFileFailure, IsAWriteErrorThatLeavesNoFileWhereNoneWas) {
-    const FakeSystemCalls fake(GetParam().calls);
+    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
     EXPECT_THROW(Replace(result, std::string(100000, 'n')), rtl::EWriteError);
     EXPECT_EQ(directory.EntryCount(), 0U);
 }

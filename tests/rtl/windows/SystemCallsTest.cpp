@@ -1,4 +1,5 @@
-#include "FakeSystemCalls.h"
+#include "rtl/windows/SystemCalls.h"
+#include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,9 @@ struct Stingy {
 
 TEST(WriteAll, ResumesAfterPartialWrites) {
     Stingy::Reset(1000);
-    const FakeSystemCalls fake(
-        {.writeFile = Stingy::Write, .flushFileBuffers = ::FlushFileBuffers});
+    const ScopedReplacement fake(rtl::windows::Calls(),
+                                 rtl::windows::SystemCalls{.writeFile = Stingy::Write,
+                                                           .flushFileBuffers = ::FlushFileBuffers});
     const std::string text = "0123456789abcdefghij";
     EXPECT_EQ(rtl::windows::WriteAll(nullptr, text), 0U);
     EXPECT_EQ(Stingy::received, text);
@@ -41,20 +43,23 @@ TEST(WriteAll, ResumesAfterPartialWrites) {
 
 TEST(WriteAll, StopsAtTheFirstFailureAndGivesItsCode) {
     Stingy::Reset(7);
-    const FakeSystemCalls fake(
-        {.writeFile = Stingy::Write, .flushFileBuffers = ::FlushFileBuffers});
+    const ScopedReplacement fake(rtl::windows::Calls(),
+                                 rtl::windows::SystemCalls{.writeFile = Stingy::Write,
+                                                           .flushFileBuffers = ::FlushFileBuffers});
     EXPECT_EQ(rtl::windows::WriteAll(nullptr, std::string_view("0123456789abcdefghij")),
               static_cast<DWORD>(ERROR_DISK_FULL));
     EXPECT_EQ(Stingy::received, "0123456");
 }
 
 TEST(WriteAll, TreatsAWriteThatMovesNothingAsAFailure) {
-    const FakeSystemCalls fake(
-        {.writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) -> BOOL {
-             *written = 0;
-             return TRUE;
-         },
-         .flushFileBuffers = ::FlushFileBuffers});
+    const ScopedReplacement fake(
+        rtl::windows::Calls(),
+        rtl::windows::SystemCalls{
+            .writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) -> BOOL {
+                *written = 0;
+                return TRUE;
+            },
+            .flushFileBuffers = ::FlushFileBuffers});
     EXPECT_EQ(rtl::windows::WriteAll(nullptr, std::string_view("x")),
               static_cast<DWORD>(ERROR_WRITE_FAULT));
 }

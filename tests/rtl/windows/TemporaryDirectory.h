@@ -1,11 +1,11 @@
 // A fresh directory for one test, removed with everything in it afterwards.
 #pragma once
 
+#include "support/Files.h"
+
 #include "rtl/windows/WindowsApi.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 class TemporaryDirectory {
@@ -30,21 +30,8 @@ public:
         return (path_ / name).string();
     }
 
-    // The names in the directory, to catch leftovers.
-    [[nodiscard]] std::size_t EntryCount() const {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_),
-                                                      std::filesystem::directory_iterator()));
-    }
+    [[nodiscard]] std::size_t EntryCount() const { return ::EntryCount(path_); }
 
 private:
     std::filesystem::path path_;
 };
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
