@@ -2,6 +2,9 @@
 
 #include "rtl/FileReplace.h"
 
+#include <span>
+#include <vector>
+
 namespace rtl {
 
 namespace {
@@ -27,7 +30,9 @@ std::string FileCreateErrorMessage(std::string_view absolutePath, std::string_vi
 }
 
 void SaveLinesToFile(const TStringList& lines, const std::string& path) {
-    ReplaceFile(path, lines.TextPieces());
+    const std::vector<std::span<const char>> pieces = lines.TextPieces();
+    PieceSequence text(pieces);
+    ReplaceFile(path, text);
 }
 
 } // namespace rtl

@@ -131,8 +131,8 @@ int RefusalOf(const std::string& target, const std::optional<struct stat>& exist
     return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-[[nodiscard]] bool WriteText(int fd, std::span<const std::span<const char>> text) {
-    for (const std::span<const char> piece : text) {
+[[nodiscard]] bool WriteText(int fd, TextSource& text) {
+    for (std::span<const char> piece = text.NextPiece(); !piece.empty(); piece = text.NextPiece()) {
         if (unix::WriteAll(fd, piece) != 0) {
             return false;
         }
@@ -150,7 +150,7 @@ int RefusalOf(const std::string& target, const std::optional<struct stat>& exist
 
 } // namespace
 
-void ReplaceFile(const std::string& path, std::span<const std::span<const char>> text) {
+void ReplaceFile(const std::string& path, TextSource& text) {
     const std::string target = FollowLinks(path);
     const std::optional<struct stat> existing = StatusOf(target);
     if (const int refusal = RefusalOf(target, existing); refusal != 0) {

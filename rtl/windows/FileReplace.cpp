@@ -134,8 +134,8 @@ private:
     bool placed_ = false;
 };
 
-[[nodiscard]] bool WriteText(HANDLE file, std::span<const std::span<const char>> text) {
-    for (const std::span<const char> piece : text) {
+[[nodiscard]] bool WriteText(HANDLE file, TextSource& text) {
+    for (std::span<const char> piece = text.NextPiece(); !piece.empty(); piece = text.NextPiece()) {
         if (windows::WriteAll(file, piece) != 0) {
             return false;
         }
@@ -156,7 +156,7 @@ DWORD MoveIntoPlace(const std::string& temporary, const std::string& path, bool 
 
 } // namespace
 
-void ReplaceFile(const std::string& path, std::span<const std::span<const char>> text) {
+void ReplaceFile(const std::string& path, TextSource& text) {
     const ExistingFile existing = ProbeExisting(path);
     if (existing.refusal != 0) {
         RaiseCreateError(path, existing.refusal);

@@ -18,7 +18,8 @@ using Pieces = std::vector<std::span<const char>>;
 
 void Replace(const std::string& path, std::string_view text) {
     const Pieces pieces{std::span<const char>(text.data(), text.size())};
-    rtl::ReplaceFile(path, pieces);
+    rtl::PieceSequence source(pieces);
+    rtl::ReplaceFile(path, source);
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -35,7 +36,9 @@ protected:
 
 TEST_F(ReplaceFileTest, WritesTheTextOfAllPiecesInOrder) {
     const std::string a = "1: 0\r\n", b = "2: 1\r\n";
-    rtl::ReplaceFile(result, Pieces{{a.data(), a.size()}, {b.data(), b.size()}});
+    const Pieces pieces{{a.data(), a.size()}, {b.data(), b.size()}};
+    rtl::PieceSequence source(pieces);
+    rtl::ReplaceFile(result, source);
     EXPECT_EQ(ReadFileText(result), a + b);
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
