@@ -1,5 +1,7 @@
 #!/bin/sh
-# Runs a Windows program under Wine: wine-run.sh PREFIX WINE64 PROGRAM [ARGUMENT...]
+# Runs a Windows program under Wine: wine-run.sh PREFIX ARCH WINE PROGRAM [ARGUMENT...]
+# ARCH is the prefix's architecture, win64 or win32 (a 32-bit Windows of its own, not 32-bit
+# programs in a 64-bit one); WINE is the loader for programs of that width.
 #
 # The prefix is made on first use, once however many runs start together (a half-made one is
 # made again). The Wine server and services start with the standard streams of no caller, so
@@ -7,9 +9,10 @@
 # server stays a while after the last program ends, for the next one.
 set -eu
 prefix=$1
-wine=$2
-shift 2
-export WINEPREFIX="$prefix" WINEDEBUG=-all
+arch=$2
+wine=$3
+shift 3
+export WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all
 server="${wine%/*}/wineserver"
 mkdir -p "${prefix%/*}"
 {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
+#include <span>
 
 namespace rtl::windows {
 
@@ -15,19 +18,29 @@ constexpr std::size_t ModuleNameSize = 261;
 
 SystemFailureHandler failureHandler = nullptr;
 
+using FailureDetails = std::array<std::uintptr_t, EXCEPTION_MAXIMUM_PARAMETERS>;
+
+// The record's parameters as addresses. ULONG_PTR has the width of an address but is another
+// type than std::uintptr_t on 32-bit Windows, so they are copied rather than viewed.
+std::span<const std::uintptr_t> DetailsOf(const EXCEPTION_RECORD& record, FailureDetails& details) {
+    const std::size_t count =
+        std::min<DWORD>(record.NumberParameters, EXCEPTION_MAXIMUM_PARAMETERS);
+    std::copy_n(std::begin(record.ExceptionInformation), count, details.begin());
+    return {details.data(), count};
+}
+
 // Turns the failure into its error and hands it on; the handler ends the process.
 DWORD WINAPI HandleFailure(LPVOID parameter) {
     const auto& record = *static_cast<const EXCEPTION_RECORD*>(parameter);
     const auto address = reinterpret_cast<std::uintptr_t>(record.ExceptionAddress);
     std::array<char, ModuleNameSize> moduleName{};
     const CodeLocation location = DescribeCodeLocation(address, moduleName);
-    const ProcessorFailureError error = ProcessorFailureErrorOf(
-        {.code = record.ExceptionCode,
-         .address = address,
-         .moduleName = location.moduleName,
-         .details = std::span<const std::uintptr_t>(
-             record.ExceptionInformation,
-             std::min<DWORD>(record.NumberParameters, EXCEPTION_MAXIMUM_PARAMETERS))});
+    FailureDetails details{};
+    const ProcessorFailureError error =
+        ProcessorFailureErrorOf({.code = record.ExceptionCode,
+                                 .address = address,
+                                 .moduleName = location.moduleName,
+                                 .details = DetailsOf(record, details)});
     failureHandler(AsException(error));
     return 0;
 }

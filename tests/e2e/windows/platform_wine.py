@@ -25,6 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 import e2e_harness as harness  # noqa: E402
 from platform_linux import RUN_TIMEOUT, LinuxPlatform, _Streams  # noqa: E402
+from portable_executable import read_image  # noqa: E402
 
 # The code pages of the locales the cases run under (en-US, fi-FI).
 ANSI = "cp1252"
@@ -73,7 +74,7 @@ def _quoted(argument: str) -> bytes:
 
 class WinePlatform(LinuxPlatform):
     """runner: the command that runs a Windows program, as cmake/wine-run.sh takes it: the
-    script, its Wine prefix, the Wine loader."""
+    script, its Wine prefix, then the prefix's architecture and the Wine loader."""
 
     def __init__(self, runner: list, launcher: Path):
         super().__init__()
@@ -86,8 +87,8 @@ class WinePlatform(LinuxPlatform):
         server, of its own."""
         if locale is None:
             return self._runner
-        script, prefix, *loader = self._runner
-        return [script, f"{prefix}-{locale}", *loader]
+        script, prefix, *wine = self._runner
+        return [script, f"{prefix}-{locale}", *wine]
 
     def install(self, binary: Path, directory: Path) -> Path:
         executable = directory / binary.name
@@ -95,7 +96,11 @@ class WinePlatform(LinuxPlatform):
         return executable
 
     def context(self, executable: Path) -> dict:
+        # Processor-failure messages give addresses in the pointer's own width.
+        digits = 2 * read_image(executable).address_bytes
         return {
+            "address": harness.Field(rb"[0-9A-F]{%d}" % digits, shortest=digits),
+            "null address": b"0" * digits,
             "executable": windows_path(executable),
             "module": executable.name.encode(ANSI),
             "system module": b"kernelbase.dll",      # Windows: KERNELBASE.dll

@@ -1,7 +1,8 @@
 """End-to-end cases of the Windows build of primerange, run under Wine: the case tables of the
 Linux build, skipping what has no meaning on Windows, then the cases only Windows has (command
 lines the program splits itself, result files that are read-only or held open by another
-program, paths in the OEM code page, processor failures). Each run copies the real executable
+program, paths in the OEM code page, report offsets within the executable's code, processor
+failures). Each run copies the real executable
 into a fresh directory and compares its stdout, stderr, exit status and files byte for byte.
 
 Usage: primerange_windows_e2e.py --executable PATH --probe PATH --launcher PATH --group NAME
@@ -13,10 +14,13 @@ Exit status 0 when every case of the group passes, 1 on a failure, 77 when none 
 
 import argparse
 import dataclasses
+import re
 import sys
 from pathlib import Path
+from typing import Optional
 
 from platform_wine import CommandLine, WineLaunch, WinePlatform
+from portable_executable import read_image
 
 import e2e_harness as harness
 import primerange_e2e as linux
@@ -102,8 +106,9 @@ CODE_PAGES = [
 ]
 
 BEFORE_THE_FAILURE = line(b"before the failure")
-ADDRESS = Field(rb"[0-9A-F]{16}", shortest=16)
-NOWHERE = b"0" * 16
+# In the pointer's own width: 16 digits in the 64-bit build, 8 in the 32-bit one.
+ADDRESS = Ref("address")
+NOWHERE = Ref("null address")
 
 
 def access_violation(action: bytes, address=ADDRESS) -> Expect:
@@ -163,10 +168,44 @@ PROCESSOR_FAILURES = [
          BEFORE_THE_FAILURE + line(b"no failure"), NOTHING, 0, {}),
 ]
 
+SHARED_OUTPUT = "stdout and stderr"  # the capture file of a SHARED_FILE launch
+REPORTED_OFFSET = re.compile(rb"^Exception \w+ in module [^\r\n]+ at ([0-9A-F]{8})\.\r$",
+                             re.MULTILINE)
+
+
+def offset_in_code(place: harness.Place) -> Optional[str]:
+    """A problem unless the report's offset lies within the executable's code."""
+    found = REPORTED_OFFSET.findall((place.capture / SHARED_OUTPUT).read_bytes())
+    if len(found) != 1:
+        return f"expected one report with an offset, found {len(found)}"
+    offset = int(found[0], 16)
+    image = read_image(place.executable)
+    if not image.holds_code_at(offset):
+        return f"offset {offset:08X} lies outside the executable's code {image.code}"
+    return None
+
+
+def located(name: str, args: list, output: Expect, arrange: tuple = ()) -> Case:
+    """A failure whose report locates it in the executable's code; standard output and error
+    go to one file, the report after the console lines."""
+    return Case(name, args, output, None, 1, {}, harness.Launch(stdout=SHARED_FILE), arrange,
+                (offset_in_code,))
+
+
+OFFSETS = [
+    located("an argument that is no integer", ["12a", "20"], BANNER + not_an_integer(b"12a")),
+    located("the square root of a negative number", ["-5", "10"],
+            console(-5, 10, lines=3) + linux.INVALID_OP),
+    located("a result file that cannot be created", ["10", "20"],
+            UP_TO_ELAPSED_10_TO_20 + cannot_create("is a directory"),
+            (harness.existing_directory(RESULT),)),
+]
+
 GROUPS = {**{name: on_windows(cases) for name, cases in linux.GROUPS.items()},
           "command_lines": COMMAND_LINES,
           "result_files": RESULT_FILES,
-          "code_pages": CODE_PAGES}
+          "code_pages": CODE_PAGES,
+          "offsets": OFFSETS}
 PROBE_GROUPS = {"processor_failures": PROCESSOR_FAILURES}
 assert set(NOT_ON_WINDOWS) <= {case.name for cases in linux.GROUPS.values() for case in cases}
 

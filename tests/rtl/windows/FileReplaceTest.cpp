@@ -1,4 +1,5 @@
 #include "rtl/FileReplace.h"
+#include "FailingCalls.h"
 #include "TemporaryDirectory.h"
 #include "rtl/Exceptions.h"
 #include "rtl/windows/SystemCalls.h"
@@ -190,17 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"DiskFull",
                 {.writeFile = HalfThenDiskFull, .flushFileBuffers = ::FlushFileBuffers}},
         Failure{"NothingWritten",
-                {.writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) -> BOOL {
-                     *written = 0;
-                     return TRUE;
-                 },
-                 .flushFileBuffers = ::FlushFileBuffers}},
-        Failure{"FlushFails",
-                {.writeFile = ::WriteFile,
-                 .flushFileBuffers = [](HANDLE) -> BOOL {
-                     ::SetLastError(ERROR_IO_DEVICE);
-                     return FALSE;
-                 }}}),
+                {.writeFile = WritesNothing, .flushFileBuffers = ::FlushFileBuffers}},
+        Failure{"FlushFails", {.writeFile = ::WriteFile, .flushFileBuffers = FlushFails}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

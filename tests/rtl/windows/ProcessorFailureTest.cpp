@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -11,7 +12,23 @@ using rtl::windows::AsException;
 using rtl::windows::FailureRecord;
 using rtl::windows::ProcessorFailureErrorOf;
 
+// Addresses in the pointer's own width, with the text a message gives each: one in the code
+// where an executable is loaded by default, and high ones that only a full-width text shows.
+#if UINTPTR_MAX > 0xFFFFFFFFU
 constexpr std::uintptr_t Address = 0x140001234;
+constexpr const char* AddressText = "0000000140001234";
+constexpr std::uintptr_t HighAddress = 0x7FFE0000ABCD;
+constexpr const char* HighAddressText = "00007FFE0000ABCD";
+constexpr const char* LowAddressText = "0000000000000010";
+constexpr const char* NullText = "0000000000000000";
+#else
+constexpr std::uintptr_t Address = 0x00401234;
+constexpr const char* AddressText = "00401234";
+constexpr std::uintptr_t HighAddress = 0xBFFEABCD;
+constexpr const char* HighAddressText = "BFFEABCD";
+constexpr const char* LowAddressText = "00000010";
+constexpr const char* NullText = "00000000";
+#endif
 
 FailureRecord Record(std::uint32_t code) {
     return {.code = code, .address = Address, .moduleName = "primerange.exe", .details = {}};
@@ -64,9 +81,9 @@ TEST(ProcessorFailureErrorOf, TellsWhatAnAccessViolationDid) {
         const char* verb;
         const char* target_text;
     } rows[] = {
-        {0, 0x10, "Read", "0000000000000010"},
-        {1, 0, "Write", "0000000000000000"},
-        {8, 0x7FFE0000ABCD, "Execution", "00007FFE0000ABCD"},
+        {0, 0x10, "Read", LowAddressText},
+        {1, 0, "Write", NullText},
+        {8, HighAddress, "Execution", HighAddressText},
     };
     for (const auto& row : rows) {
         const std::array<std::uintptr_t, 2> details{row.access, row.target};
@@ -75,10 +92,9 @@ TEST(ProcessorFailureErrorOf, TellsWhatAnAccessViolationDid) {
                                                     .moduleName = "primerange.exe",
                                                     .details = details});
         EXPECT_EQ(AsException(error).KindName(), "EAccessViolation");
-        EXPECT_EQ(AsException(error).Message(),
-                  std::string("Access violation at address 0000000140001234 in module "
-                              "'primerange.exe'. ") +
-                      row.verb + " of address " + row.target_text);
+        EXPECT_EQ(AsException(error).Message(), std::string("Access violation at address ") +
+                                                    AddressText + " in module 'primerange.exe'. " +
+                                                    row.verb + " of address " + row.target_text);
     }
 }
 

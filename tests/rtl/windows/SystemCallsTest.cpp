@@ -1,4 +1,5 @@
 #include "rtl/windows/SystemCalls.h"
+#include "FailingCalls.h"
 #include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,9 @@ TEST(WriteAll, StopsAtTheFirstFailureAndGivesItsCode) {
 }
 
 TEST(WriteAll, TreatsAWriteThatMovesNothingAsAFailure) {
-    const ScopedReplacement fake(
-        rtl::windows::Calls(),
-        rtl::windows::SystemCalls{
-            .writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) -> BOOL {
-                *written = 0;
-                return TRUE;
-            },
-            .flushFileBuffers = ::FlushFileBuffers});
+    const ScopedReplacement fake(rtl::windows::Calls(),
+                                 rtl::windows::SystemCalls{.writeFile = WritesNothing,
+                                                           .flushFileBuffers = ::FlushFileBuffers});
     EXPECT_EQ(rtl::windows::WriteAll(nullptr, std::string_view("x")),
               static_cast<DWORD>(ERROR_WRITE_FAULT));
 }
