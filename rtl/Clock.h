@@ -1,7 +1,5 @@
-// The clocks of the run. Implemented once per system.
+// The local wall clock. Implemented once per system.
 #pragma once
-
-#include <cstdint>
 
 namespace rtl {
 
@@ -14,9 +12,5 @@ struct ClockFields {
 
 // The local wall-clock time of day. Fields out of their ranges are passed on unchecked.
 [[nodiscard]] ClockFields LocalClockFields() noexcept;
-
-// A clock that only moves forward, unaffected by changes of the wall clock, in nanoseconds
-// from an arbitrary origin.
-[[nodiscard]] std::int64_t MonotonicNanoseconds() noexcept;
 
 } // namespace rtl

@@ -3,6 +3,7 @@
 #include "rtl/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -11,7 +12,7 @@ namespace rtl {
 
 namespace {
 
-constexpr std::uint32_t MaxHexDigits = 8;
+constexpr std::uint32_t MaxInputHexDigits = 8;
 
 [[nodiscard]] std::optional<std::uint32_t> HexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -40,7 +41,7 @@ constexpr std::uint32_t MaxHexDigits = 8;
             return std::nullopt;
         }
         if (value != 0 || *digit != 0) {
-            if (++significant > MaxHexDigits) {
+            if (++significant > MaxInputHexDigits) {
                 return std::nullopt;
             }
         }
@@ -124,6 +125,25 @@ std::string IntegerToText(std::int64_t value) {
     char digits[std::numeric_limits<std::int64_t>::digits10 + 3];
     const std::to_chars_result result = std::to_chars(std::begin(digits), std::end(digits), value);
     return {std::begin(digits), result.ptr};
+}
+
+std::size_t WriteHexDigits(std::span<char, MaxHexDigits> out, std::uint64_t value,
+                           std::size_t minimumDigits) noexcept {
+    constexpr std::string_view Digits = "0123456789ABCDEF";
+    std::size_t count = 1;
+    while (count < MaxHexDigits && (value >> (4 * count)) != 0) {
+        ++count;
+    }
+    count = std::max(count, std::min(minimumDigits, MaxHexDigits));
+    for (std::size_t position = count; position-- > 0; value >>= 4U) {
+        out[position] = Digits[value & 0xFU];
+    }
+    return count;
+}
+
+std::string IntegerToHex(std::uint64_t value, std::size_t minimumDigits) {
+    std::array<char, MaxHexDigits> digits{};
+    return {digits.data(), WriteHexDigits(digits, value, minimumDigits)};
 }
 
 } // namespace rtl

@@ -1,7 +1,9 @@
 // Conversions between text and integers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,5 +20,17 @@ namespace rtl {
 // Plain decimal: "-" directly before the digits of a negative value, no leading zeros, no plus
 // sign, no grouping.
 [[nodiscard]] std::string IntegerToText(std::int64_t value);
+
+// Room for the hexadecimal digits of any 64-bit value.
+inline constexpr std::size_t MaxHexDigits = 16;
+
+// Writes value in upper-case hexadecimal to the start of out, with leading zeros up to
+// minimumDigits (at most MaxHexDigits), and gives the number of digits written. Makes no
+// memory request, so a failure report can use it when memory is exhausted.
+std::size_t WriteHexDigits(std::span<char, MaxHexDigits> out, std::uint64_t value,
+                           std::size_t minimumDigits) noexcept;
+
+// The digits of WriteHexDigits as a string.
+[[nodiscard]] std::string IntegerToHex(std::uint64_t value, std::size_t minimumDigits);
 
 } // namespace rtl

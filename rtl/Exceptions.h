@@ -13,7 +13,9 @@ class Exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     Exception(const Exception&) = default;
+    Exception(Exception&&) noexcept = default;
     Exception& operator=(const Exception&) = default;
+    Exception& operator=(Exception&&) noexcept = default;
     virtual ~Exception() = default;
 
     // The kind name as the report prints it.

@@ -2,6 +2,7 @@
 
 #include "rtl/CodeLocation.h"
 #include "rtl/Console.h"
+#include "rtl/Convert.h"
 #include "rtl/StandardStreams.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 namespace run {
 
 namespace {
+
+constexpr std::size_t OffsetDigits = 8;
 
 // Appends to a fixed buffer, dropping what does not fit.
 class BoundedText {
@@ -23,13 +26,8 @@ public:
     }
 
     void AppendHex(std::uint32_t value) noexcept {
-        constexpr std::string_view Digits = "0123456789ABCDEF";
-        std::array<char, 8> hex{};
-        for (auto digit = hex.rbegin(); digit != hex.rend(); ++digit) {
-            *digit = Digits[value & 0xFU];
-            value >>= 4U;
-        }
-        Append({hex.data(), hex.size()});
+        std::array<char, rtl::MaxHexDigits> hex{};
+        Append({hex.data(), rtl::WriteHexDigits(hex, value, OffsetDigits)});
     }
 
     [[nodiscard]] std::size_t Length() const noexcept { return length_; }

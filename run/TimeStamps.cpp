@@ -1,6 +1,5 @@
 #include "run/TimeStamps.h"
 
-#include "rtl/Clock.h"
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
 
@@ -72,8 +71,7 @@ bool AppendElement(std::string& out, char letter, std::size_t run, const TimePar
 
 } // namespace
 
-TimeOfDay ReadTimeOfDay() {
-    const rtl::ClockFields clock = rtl::LocalClockFields();
+TimeOfDay TimeOfDayOf(const rtl::ClockFields& clock) {
     const auto inRange = [](int value, int limit) { return value >= 0 && value < limit; };
     if (!inRange(clock.hour, 24) || !inRange(clock.minute, 60) || !inRange(clock.second, 60) ||
         !inRange(clock.millisecond, 1000)) {
@@ -84,12 +82,16 @@ TimeOfDay ReadTimeOfDay() {
                                   clock.second * MillisecondsPerSecond + clock.millisecond);
 }
 
+TimeOfDay ReadTimeOfDay() {
+    return TimeOfDayOf(rtl::LocalClockFields());
+}
+
 RunInstant ReadRunClock() noexcept {
-    return rtl::MonotonicNanoseconds();
+    return std::chrono::steady_clock::now();
 }
 
 std::int64_t ElapsedMilliseconds(RunInstant start, RunInstant stop) noexcept {
-    return (stop - start) / 1'000'000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(stop - start).count();
 }
 
 std::string RenderTimePattern(std::string_view pattern, std::int64_t milliseconds, char separator) {

@@ -1,6 +1,9 @@
 // The clock readings of the run and the start, stop and elapsed lines made from them.
 #pragma once
 
+#include "rtl/Clock.h"
+
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,12 +18,15 @@ inline constexpr std::string_view ElapsedPattern = R"(" h elapsed run time is:" 
 // A time of day in milliseconds since local midnight, 0 to 86399999.
 using TimeOfDay = std::int32_t;
 
-// The local time of day now. Raises EConvertError "Invalid argument to time encode" when the
-// clock gives a field out of its range.
+// The time of day that clock shows. Raises EConvertError "Invalid argument to time encode" when
+// a field is out of its range.
+[[nodiscard]] TimeOfDay TimeOfDayOf(const rtl::ClockFields& clock);
+
+// The local time of day now; raises as TimeOfDayOf does.
 [[nodiscard]] TimeOfDay ReadTimeOfDay();
 
-// A point on the run's monotonic clock, in nanoseconds.
-using RunInstant = std::int64_t;
+// A point on a clock that only moves forward, whatever the wall clock does.
+using RunInstant = std::chrono::steady_clock::time_point;
 
 [[nodiscard]] RunInstant ReadRunClock() noexcept;
 

@@ -1,4 +1,4 @@
-// Rule: POSIX only. The wall clock and the monotonic clock.
+// Rule: POSIX only. The local wall clock.
 #include "rtl/Clock.h"
 
 #include <ctime>
@@ -16,12 +16,6 @@ ClockFields LocalClockFields() noexcept {
             .minute = local.tm_min,
             .second = local.tm_sec,
             .millisecond = static_cast<int>(now.tv_nsec / 1'000'000)};
-}
-
-std::int64_t MonotonicNanoseconds() noexcept {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
 } // namespace rtl

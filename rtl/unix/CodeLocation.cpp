@@ -1,6 +1,7 @@
 // Rule: POSIX only. Raise sites as offsets from the executable's load address, the form
 // `addr2line -e primerange OFFSET` takes.
 #include "rtl/CodeLocation.h"
+#include "rtl/PathText.h"
 #include "rtl/unix/ProcessState.h"
 
 #include <algorithm>
@@ -12,9 +13,7 @@ namespace rtl {
 
 CodeLocation DescribeCodeLocation(std::uintptr_t address, std::span<char> storage) noexcept {
     const std::string_view path = unix::State().executablePath;
-    const std::size_t separator = path.rfind('/');
-    const std::string_view name =
-        separator == std::string_view::npos ? path : path.substr(separator + 1);
+    const std::string_view name = NamePart(path, "/");
     const std::size_t length = std::min(name.size(), storage.size());
     std::copy_n(name.data(), length, storage.data());
 

@@ -18,8 +18,7 @@ std::string GetArgument(int index) {
 }
 
 std::string DirectoryOf(std::string_view path) {
-    return std::string(
-        path.substr(0, windows::EndOfLastSeparator(path, "\\:", windows::IsAnsiLeadByte)));
+    return std::string(DirectoryPart(path, "\\:", windows::IsAnsiLeadByte));
 }
 
 } // namespace rtl

@@ -45,8 +45,7 @@ CodeLocation DescribeCodeLocation(std::uintptr_t address, std::span<char> storag
     if (module.path.empty()) {
         module = {.path = windows::State().executablePath, .base = address == 0 ? 0 : CodeStart};
     }
-    const std::string_view name =
-        module.path.substr(windows::EndOfLastSeparator(module.path, "\\", windows::IsAnsiLeadByte));
+    const std::string_view name = NamePart(module.path, "\\", windows::IsAnsiLeadByte);
     const std::size_t length = std::min(name.size(), storage.size());
     std::copy_n(name.data(), length, storage.data());
     return {.moduleName = std::string_view(storage.data(), length),

@@ -1,5 +1,6 @@
 // Rule: Win32 only. Replacing a file through a temporary file beside it, moved over it.
 #include "rtl/FileReplace.h"
+#include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SaveLines.h"
 #include "rtl/windows/PathText.h"
@@ -45,8 +46,8 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 // The directory part of path, as the file system reads it: a forward slash separates too.
-std::string DirectoryPart(const std::string& path) {
-    return path.substr(0, windows::EndOfLastSeparator(path, "\\/:", windows::IsAnsiLeadByte));
+std::string FileDirectory(const std::string& path) {
+    return std::string(DirectoryPart(path, "\\/:", windows::IsAnsiLeadByte));
 }
 
 struct ExistingFile {
@@ -72,13 +73,7 @@ ExistingFile ProbeExisting(const std::string& path) {
 }
 
 std::string TemporaryName(DWORD seed) {
-    constexpr std::string_view Digits = "0123456789abcdef";
-    std::string name = "~vd00000000.tmp";
-    for (std::size_t digit = 10; digit >= 3; --digit) {
-        name[digit] = Digits[seed & 0xFU];
-        seed >>= 4U;
-    }
-    return name;
+    return "~vd" + IntegerToHex(seed, 2 * sizeof seed) + ".tmp";
 }
 
 // A temporary file beside its target, removed again unless it has been moved into place. Its
@@ -91,7 +86,7 @@ public:
     // Creates it exclusively, so that nothing already standing under its name is followed or
     // overwritten. Raises EFCreateError naming path.
     explicit TemporaryFile(const std::string& path) {
-        const std::string directory = DirectoryPart(path);
+        const std::string directory = FileDirectory(path);
         LARGE_INTEGER counter{};
         ::QueryPerformanceCounter(&counter);
         const DWORD seed = ::GetCurrentProcessId() ^ static_cast<DWORD>(counter.QuadPart);

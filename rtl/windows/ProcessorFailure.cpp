@@ -1,5 +1,6 @@
 // Rule: Win32 only.
 #include "rtl/windows/ProcessorFailure.h"
+#include "rtl/Convert.h"
 #include "rtl/windows/WindowsApi.h"
 
 #include <array>
@@ -13,18 +14,8 @@ namespace {
 constexpr std::uintptr_t WriteAccess = 1;
 constexpr std::uintptr_t ExecuteAccess = 8;
 
-std::string Hexadecimal(std::uintmax_t value, std::size_t digits) {
-    constexpr std::string_view Digits = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), Digits[value & 0xFU]);
-        value >>= 4U;
-    } while (value != 0 || text.size() < digits);
-    return text;
-}
-
 std::string PointerText(std::uintptr_t address) {
-    return Hexadecimal(address, 2 * sizeof address);
+    return IntegerToHex(address, 2 * sizeof address);
 }
 
 std::string AccessViolationMessage(const FailureRecord& record) {
@@ -72,7 +63,7 @@ ProcessorFailureError ErrorOfCode(const FailureRecord& record) {
     case STATUS_CONTROL_C_EXIT:
         return Make<EControlC>("Control-C hit");
     default:
-        return Make<EExternalException>("External exception " + Hexadecimal(record.code, 1));
+        return Make<EExternalException>("External exception " + IntegerToHex(record.code, 1));
     }
 }
 

@@ -73,4 +73,14 @@ TEST(IntegerToText, WritesPlainDecimalAtBothEndsOfBothWidths) {
     EXPECT_EQ(rtl::IntegerToText(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
 }
 
+TEST(IntegerToHex, WritesUpperCaseDigitsWithLeadingZerosToTheWidthAsked) {
+    EXPECT_EQ(rtl::IntegerToHex(0, 0), "0");
+    EXPECT_EQ(rtl::IntegerToHex(0, 8), "00000000");
+    EXPECT_EQ(rtl::IntegerToHex(0xC0000005, 1), "C0000005");
+    EXPECT_EQ(rtl::IntegerToHex(0xA1C4, 8), "0000A1C4");
+    EXPECT_EQ(rtl::IntegerToHex(0x1234567890ABCDEF, 8), "1234567890ABCDEF");
+    EXPECT_EQ(rtl::IntegerToHex(0xFFFFFFFFFFFFFFFF, 0), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(rtl::IntegerToHex(0xFF, 40), "00000000000000FF");
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 #include "run/TimeStamps.h"
+#include "rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -78,17 +80,45 @@ INSTANTIATE_TEST_SUITE_P(
                     Elapsed{At(25, 10, 0, 0), "25 h elapsed run time is: 10:00:000"},
                     Elapsed{At(1000, 0, 1, 0), "1000 h elapsed run time is: 00:01:000"}));
 
-TEST(ElapsedMilliseconds, CountsWholeMillisecondsOfTheMonotonicClock) {
-    EXPECT_EQ(run::ElapsedMilliseconds(5'000'000'000, 5'000'999'999), 0);
-    EXPECT_EQ(run::ElapsedMilliseconds(5'000'000'000, 5'001'000'000), 1);
-    // Two minutes, whatever the wall clock did meanwhile (midnight, a clock set back).
-    EXPECT_EQ(run::ElapsedMilliseconds(86'340'000'000'000, 86'460'000'000'000), At(0, 2, 0, 0));
+run::RunInstant AtNanosecond(std::int64_t nanoseconds) {
+    return run::RunInstant(std::chrono::nanoseconds(nanoseconds));
 }
 
-TEST(ReadTimeOfDay, LiesWithinTheDay) {
-    const run::TimeOfDay now = run::ReadTimeOfDay();
-    EXPECT_GE(now, 0);
-    EXPECT_LT(now, At(24, 0, 0, 0));
+TEST(ElapsedMilliseconds, CountsWholeMillisecondsOfTheMonotonicClock) {
+    EXPECT_EQ(run::ElapsedMilliseconds(AtNanosecond(5'000'000'000), AtNanosecond(5'000'999'999)),
+              0);
+    EXPECT_EQ(run::ElapsedMilliseconds(AtNanosecond(5'000'000'000), AtNanosecond(5'001'000'000)),
+              1);
+    // Two minutes, whatever the wall clock did meanwhile (midnight, a clock set back).
+    EXPECT_EQ(run::ElapsedMilliseconds(AtNanosecond(86'340'000'000'000),
+                                       AtNanosecond(86'460'000'000'000)),
+              At(0, 2, 0, 0));
 }
+
+TEST(TimeOfDayOf, CountsMillisecondsSinceMidnight) {
+    EXPECT_EQ(run::TimeOfDayOf({.hour = 0, .minute = 0, .second = 0, .millisecond = 0}), 0);
+    EXPECT_EQ(run::TimeOfDayOf({.hour = 14, .minute = 2, .second = 11, .millisecond = 338}),
+              At(14, 2, 11, 338));
+    EXPECT_EQ(run::TimeOfDayOf({.hour = 23, .minute = 59, .second = 59, .millisecond = 999}),
+              At(24, 0, 0, 0) - 1);
+}
+
+class TimeOfDayOutOfRange : public testing::TestWithParam<rtl::ClockFields> {};
+
+TEST_P(TimeOfDayOutOfRange, IsAConvertError) {
+    try {
+        static_cast<void>(run::TimeOfDayOf(GetParam()));
+        FAIL() << "no error raised";
+    } catch (const rtl::EConvertError& error) {
+        EXPECT_EQ(error.Message(), "Invalid argument to time encode");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TimeOfDayOutOfRange,
+                         testing::Values(rtl::ClockFields{.hour = 24}, rtl::ClockFields{.hour = -1},
+                                         rtl::ClockFields{.minute = 60},
+                                         rtl::ClockFields{.second = 60},
+                                         rtl::ClockFields{.millisecond = 1000},
+                                         rtl::ClockFields{.millisecond = -1}));
 
 } // namespace

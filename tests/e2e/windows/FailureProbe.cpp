@@ -9,7 +9,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/Process.h"
 #include "rtl/windows/WindowsApi.h"
-#include "run/FailureReport.h"
+#include "run/EndOfRun.h"
 
 #include <array>
 #include <cstdint>
@@ -18,20 +18,6 @@
 #include <utility>
 
 namespace {
-
-// What the tool's entry point does with a failure the system signals.
-void ReportAndEnd(const rtl::Exception& error) noexcept {
-    try {
-        try {
-            run::ReportFailure(error);
-        } catch (const rtl::EInOutError& outputFailure) {
-            run::ReportFailure(outputFailure);
-        }
-    } catch (...) {
-        // The exit status still says that the run failed.
-    }
-    rtl::EndRun(1);
-}
 
 volatile int one = 1;
 volatile int zero = 0;
@@ -88,7 +74,7 @@ void Fail(std::string_view failure) {
 } // namespace
 
 int main(int argc, char** argv) {
-    rtl::StartProcess(argc, argv, ReportAndEnd);
+    rtl::StartProcess(argc, argv, run::EndAfterFailure);
     rtl::WriteConsoleLine("before the failure");
     Fail(rtl::GetArgument(1));
     rtl::WriteConsoleLine("no failure");
