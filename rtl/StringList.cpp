@@ -36,6 +36,50 @@ constexpr std::array<std::uint64_t, 11> PowersOfTen = {
     return guess + (odd >= PowersOfTen[guess] ? 1 : 0);
 }
 
+// The last digits of a number that the renderer counts on in, and the texts of their values.
+constexpr std::size_t LowDigits = 3;
+constexpr std::uint32_t LowDigitsEnd = 1000;
+constexpr auto ThreeDigitTexts = [] {
+    std::array<std::array<char, LowDigits>, LowDigitsEnd> texts{};
+    for (std::uint32_t i = 0; i < LowDigitsEnd; ++i) {
+        texts[i] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                    static_cast<char>('0' + i % 10)};
+    }
+    return texts;
+}();
+
+// Adds one to the decimal digits that end just before end; one of them is not a 9.
+void CarryInto(char* end) noexcept {
+    char* digit = end - 1;
+    while (*digit == '9') {
+        *digit-- = '0';
+    }
+    ++*digit;
+}
+
+// Compared byte by byte: a separator is short, and a call of memcmp costs more than the test.
+[[nodiscard]] bool SameText(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the step at code into step and gives the number of bytes it takes.
+[[nodiscard]] std::size_t DecodeStep(const char* code, std::uint32_t& step) noexcept {
+    step = static_cast<unsigned char>(*code);
+    if (step != StepEscape) {
+        return 1;
+    }
+    std::memcpy(&step, code + 1, sizeof step);
+    return EscapedStepSize;
+}
+
 } // namespace
 
 char* TStringList::Append(std::vector<Block>& blocks, std::size_t size) {
@@ -73,7 +117,7 @@ TStringList::Segment* TStringList::RunContinuedBy(std::uint32_t counter, std::st
     }
     Segment& last = segments_.back();
     const bool continues = last.numbered && std::uint64_t{last.lastCounter} + 1 == counter &&
-                           last.lastValue <= value && last.separator == separator;
+                           last.lastValue <= value && SameText(last.separator, separator);
     return continues ? &last : nullptr;
 }
 
@@ -145,32 +189,43 @@ void TStringList::TextCursor::NumberedLine::Start(std::uint32_t firstCounter,
     value = firstValue;
     counterLimit = PowersOfTen[DecimalWidth(counter)];
     valueLimit = PowersOfTen[DecimalWidth(value)];
+    threeDigits = counter >= LowDigitsEnd / 10 && value >= LowDigitsEnd / 10;
+    counterLow = counter % LowDigitsEnd;
+    valueLow = value % LowDigitsEnd;
 }
 
-// Counts on in the digits themselves; only where a number gains a digit is the text made anew.
+// Counts on in the last three digits of each number, where nearly every change falls, and
+// carries into text; only where a number gains a digit, has fewer than three or takes a big step
+// is the text made anew.
 void TStringList::TextCursor::NumberedLine::Advance(std::string_view separator,
                                                     std::uint32_t step) noexcept {
     const std::uint64_t nextCounter = std::uint64_t{counter} + 1;
     const std::uint64_t nextValue = std::uint64_t{value} + step;
-    if (nextCounter >= counterLimit || nextValue >= valueLimit) {
+    if (!threeDigits || step >= LowDigitsEnd || nextCounter >= counterLimit ||
+        nextValue >= valueLimit) {
         Start(static_cast<std::uint32_t>(nextCounter), separator,
               static_cast<std::uint32_t>(nextValue));
         return;
     }
     counter = static_cast<std::uint32_t>(nextCounter);
     value = static_cast<std::uint32_t>(nextValue);
-
-    char* digit = text.data() + counterEnd - 1;
-    while (*digit == '9') {
-        *digit-- = '0';
+    if (++counterLow == LowDigitsEnd) {
+        counterLow = 0;
+        CarryInto(text.data() + counterEnd - LowDigits);
     }
-    ++*digit;
+    valueLow += step;
+    if (valueLow >= LowDigitsEnd) {
+        valueLow -= LowDigitsEnd;
+        CarryInto(text.data() + valueEnd - LowDigits);
+    }
+}
 
-    digit = text.data() + valueEnd - 1;
-    for (std::uint64_t carry = step; carry != 0; --digit) {
-        const std::uint64_t sum = carry + static_cast<unsigned>(*digit - '0');
-        *digit = static_cast<char>('0' + sum % 10);
-        carry = sum / 10;
+// The last three digits go straight to the copy: stored into text, they would stall the wide
+// loads of the copy that follows.
+void TStringList::TextCursor::NumberedLine::PutLowDigits(char* copy) const noexcept {
+    if (threeDigits) {
+        std::memcpy(copy + counterEnd - LowDigits, ThreeDigitTexts[counterLow].data(), LowDigits);
+        std::memcpy(copy + valueEnd - LowDigits, ThreeDigitTexts[valueLow].data(), LowDigits);
     }
 }
 
@@ -199,54 +254,67 @@ std::size_t TStringList::TextCursor::FillPlain(std::span<char> buffer) noexcept 
     return written;
 }
 
-bool TStringList::TextCursor::NextNumberedLine() noexcept {
-    const Segment& run = list_->segments_[at_.segment];
-    if (!started_) {
-        line_.Start(run.firstCounter, run.separator, run.firstValue);
-        started_ = true;
-        return true;
-    }
-    while (at_.block < run.blocks.size() && at_.offset == run.blocks[at_.block].used) {
-        ++at_.block;
-        at_.offset = 0;
-    }
-    if (at_.block == run.blocks.size()) {
+// A fixed-width copy is faster than one of the line's own size; the bytes past the line are
+// overwritten by the next one or lie beyond what is given back.
+bool TStringList::TextCursor::NumberedLine::CopyTo(char*& out, const char* end) const noexcept {
+    const auto room = static_cast<std::size_t>(end - out);
+    if (room >= Room) {
+        std::memcpy(out, text.data(), Room);
+    } else if (room >= size) {
+        std::memcpy(out, text.data(), size);
+    } else {
         return false;
     }
-    const char* code = run.blocks[at_.block].bytes.get() + at_.offset;
-    std::uint32_t step = static_cast<unsigned char>(*code);
-    if (step == StepEscape) {
-        std::memcpy(&step, code + 1, sizeof step);
-        at_.offset += EscapedStepSize;
-    } else {
-        ++at_.offset;
-    }
-    line_.Advance(run.separator, step);
+    PutLowDigits(out);
+    out += size;
     return true;
 }
 
 std::size_t TStringList::TextCursor::FillNumbered(std::span<char> buffer) noexcept {
+    const Segment& run = list_->segments_[at_.segment];
+    if (!started_) {
+        line_.Start(run.firstCounter, run.separator, run.firstValue);
+        started_ = true;
+        pending_ = true;
+    }
+    // Worked on as a local, which the writes to the buffer cannot alias.
+    NumberedLine line = line_;
     char* out = buffer.data();
     char* const end = out + buffer.size();
-    for (;; pending_ = false) {
-        if (!pending_) {
-            if (!NextNumberedLine()) {
-                NextSegment();
-                break;
-            }
-            pending_ = true;
+    bool pending = pending_;
+    bool finished = false;
+    while (!finished && (!pending || line.CopyTo(out, end))) {
+        pending = false;
+        if (at_.block == run.blocks.size()) {
+            finished = true;
+            continue;
         }
-        // A fixed-width copy is faster than one of the line's own size; the bytes past the
-        // line are overwritten by the next one or lie beyond what is given back.
-        const auto room = static_cast<std::size_t>(end - out);
-        if (room >= NumberedLine::Room) {
-            std::memcpy(out, line_.text.data(), NumberedLine::Room);
-        } else if (room >= line_.size) {
-            std::memcpy(out, line_.text.data(), line_.size);
+        const Block& block = run.blocks[at_.block];
+        const char* const codes = block.bytes.get();
+        std::size_t offset = at_.offset;
+        std::uint32_t step = 0;
+        while (offset < block.used &&
+               end - out >= static_cast<std::ptrdiff_t>(NumberedLine::Room)) {
+            offset += DecodeStep(codes + offset, step);
+            line.Advance(run.separator, step);
+            std::memcpy(out, line.text.data(), NumberedLine::Room);
+            line.PutLowDigits(out);
+            out += line.size;
+        }
+        if (offset < block.used) {
+            offset += DecodeStep(codes + offset, step);
+            line.Advance(run.separator, step);
+            pending = true;
+            at_.offset = offset;
         } else {
-            break;
+            ++at_.block;
+            at_.offset = 0;
         }
-        out += line_.size;
+    }
+    line_ = line;
+    pending_ = pending;
+    if (finished) {
+        NextSegment();
     }
     return static_cast<std::size_t>(out - buffer.data());
 }

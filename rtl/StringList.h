@@ -61,14 +61,19 @@ public:
         [[nodiscard]] std::size_t Fill(std::span<char> buffer) noexcept;
 
     private:
-        // The text of the current numbered line, changed in place from one line to the next.
+        // The current numbered line: its text, changed in place from one line to the next, but
+        // for the last three digits of each number, which a copy gets from their values.
         struct NumberedLine {
             // Room for the longest line and for copying it by a fixed width.
-            static constexpr std::size_t Room = 64;
+            static constexpr std::size_t Room = 48;
 
             void Start(std::uint32_t counter, std::string_view separator,
                        std::uint32_t value) noexcept;
             void Advance(std::string_view separator, std::uint32_t step) noexcept;
+            // Writes the last three digits of both numbers into copy, a copy of text.
+            void PutLowDigits(char* copy) const noexcept;
+            // Copies the line to out and moves out past it, when it fits before end.
+            [[nodiscard]] bool CopyTo(char*& out, const char* end) const noexcept;
 
             std::array<char, Room> text{};
             std::size_t size = 0;
@@ -79,6 +84,10 @@ public:
             // The next powers of ten, where the digits grow and the text is made anew.
             std::uint64_t counterLimit = 0;
             std::uint64_t valueLimit = 0;
+            // Whether both numbers have three digits or more, and the value of the last three.
+            bool threeDigits = false;
+            std::uint32_t counterLow = 0;
+            std::uint32_t valueLow = 0;
         };
 
         struct Position {
@@ -89,7 +98,6 @@ public:
 
         std::size_t FillPlain(std::span<char> buffer) noexcept;
         std::size_t FillNumbered(std::span<char> buffer) noexcept;
-        [[nodiscard]] bool NextNumberedLine() noexcept;
         void NextSegment() noexcept;
 
         const TStringList* list_;
