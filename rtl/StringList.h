@@ -15,9 +15,11 @@ namespace rtl {
 
 // The lines are kept in segments, in order. A segment of plain lines holds their bytes with
 // CR LF, back to back. A numbered run holds lines "<counter><separator><value>" (both in plain
-// decimal) whose counter goes up by one and whose value never goes down: one byte per line, the
-// value's step from the line before, so that its memory does not grow with the text. Bytes are
-// stored in a few large blocks that never move, so appending is amortised constant time.
+// decimal) whose counter goes up by one and whose value never goes down: per line the value's
+// step from the line before, in one byte (five for a step above 254), so that its memory does
+// not grow with the text. The list knows no format beyond that; the caller names the separator.
+// Bytes are stored in a few large blocks that never move, so appending is amortised constant
+// time.
 class TStringList {
 public:
     // The longest separator a numbered run keeps; a numbered line with a longer one is stored
