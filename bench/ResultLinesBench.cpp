@@ -1,5 +1,5 @@
-// The scan's work besides trial division: building each result line and appending it to the
-// list, for as many lines as the range 0..10^8 gives.
+// The result lines' work besides trial division, for the lines of the range 0..10^8: appending
+// each accepted number to the list during the scan, and rendering the list's text for saving.
 
 #include "prime/ResultLine.h"
 #include "rtl/StringList.h"
@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -29,6 +31,14 @@ std::vector<std::int32_t> AcceptedNumbers() {
     return accepted;
 }
 
+// Lines and time per line as counters of the benchmark.
+void CountLines(benchmark::State& state, std::size_t count) {
+    const auto lines = static_cast<double>(count);
+    state.counters["lines"] = lines;
+    state.counters["per_line"] = benchmark::Counter(
+        lines, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void AppendResultLines(benchmark::State& state) {
     const std::vector<std::int32_t> numbers = AcceptedNumbers();
     for (auto _ : state) {
@@ -39,12 +49,31 @@ void AppendResultLines(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(list.TextSize());
     }
-    const auto lines = static_cast<double>(numbers.size());
-    state.counters["lines"] = lines;
-    state.counters["per_line"] = benchmark::Counter(
-        lines, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    CountLines(state, numbers.size());
+}
+
+// The text of the whole list, a buffer of the size saving uses at a time.
+void RenderResultLines(benchmark::State& state) {
+    constexpr std::size_t BufferSize = std::size_t{1} << 20;
+    rtl::TStringList list;
+    std::int32_t counter = 0;
+    for (const std::int32_t n : AcceptedNumbers()) {
+        prime::AddResultLine(list, ++counter, n);
+    }
+    const auto buffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+    for (auto _ : state) {
+        rtl::TStringList::TextCursor cursor(list);
+        while (cursor.Fill(std::span(buffer.get(), BufferSize)) != 0) {
+            benchmark::DoNotOptimize(buffer.get());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(list.TextSize()));
+    CountLines(state, list.Count());
 }
 
 BENCHMARK(AppendResultLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderResultLines)->Unit(benchmark::kMillisecond);
 
 } // namespace

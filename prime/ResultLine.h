@@ -7,7 +7,8 @@
 
 namespace prime {
 
-// Appends "counter: n" to list, both in plain decimal, building the text on the stack.
+// Appends "counter: n" to list, both in plain decimal (counter >= 1 and n >= 0, as a scan gives
+// them). Lines of one scan continue a numbered run of the list, so each costs about a byte.
 // Propagates the list's failure when memory runs out.
 void AddResultLine(rtl::TStringList& list, std::int32_t counter, std::int32_t n);
 

@@ -2,8 +2,9 @@
 
 #include "rtl/FileReplace.h"
 
+#include <algorithm>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace rtl {
 
@@ -11,9 +12,31 @@ namespace {
 
 constexpr std::size_t MaxSystemTextLength = 255;
 
+// Large enough that the writes' cost per call vanishes, small enough to stay in the cache.
+constexpr std::size_t RenderBufferSize = std::size_t{1} << 20;
+
 [[nodiscard]] bool IsTrimmedAtEnd(char c) {
     return static_cast<unsigned char>(c) <= 32 || c == '.';
 }
+
+// The list's text, rendered into a buffer no larger than the text (but large enough for any
+// numbered line) as the writer asks for it.
+class RenderedLines final : public TextSource {
+public:
+    explicit RenderedLines(const TStringList& lines)
+        : size_(static_cast<std::size_t>(std::clamp<std::uint64_t>(
+              lines.TextSize(), TStringList::LongestNumberedLine, RenderBufferSize))),
+          buffer_(std::make_unique_for_overwrite<char[]>(size_)), cursor_(lines) {}
+
+    [[nodiscard]] std::span<const char> NextPiece() override {
+        return {buffer_.get(), cursor_.Fill({buffer_.get(), size_})};
+    }
+
+private:
+    std::size_t size_;
+    std::unique_ptr<char[]> buffer_;
+    TStringList::TextCursor cursor_;
+};
 
 } // namespace
 
@@ -30,8 +53,7 @@ std::string FileCreateErrorMessage(std::string_view absolutePath, std::string_vi
 }
 
 void SaveLinesToFile(const TStringList& lines, const std::string& path) {
-    const std::vector<std::span<const char>> pieces = lines.TextPieces();
-    PieceSequence text(pieces);
+    RenderedLines text(lines);
     ReplaceFile(path, text);
 }
 

@@ -1,7 +1,10 @@
-// An append-only list of single-byte text lines, held as the very bytes it saves to.
+// An append-only list of single-byte text lines, held compactly and rendered only when its text
+// is asked for.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -10,11 +13,21 @@
 
 namespace rtl {
 
-// Lines are stored with their CR LF, back to back, in a few large blocks: no allocation per
-// line, memory close to the saved text, and saving writes the blocks as they are. Appending is
-// amortised constant time and never moves text already stored.
+// The lines are kept in segments, in order. A segment of plain lines holds their bytes with
+// CR LF, back to back. A numbered run holds lines "<counter><separator><value>" (both in plain
+// decimal) whose counter goes up by one and whose value never goes down: per line the value's
+// step from the line before, in one byte (five for a step above 254), so that its memory does
+// not grow with the text. The list knows no format beyond that; the caller names the separator.
+// Bytes are stored in a few large blocks that never move, so appending is amortised constant
+// time.
 class TStringList {
 public:
+    // The longest separator a numbered run keeps; a numbered line with a longer one is stored
+    // as plain text.
+    static constexpr std::size_t LongestSeparator = 16;
+    // The longest numbered line of a run, with its CR LF.
+    static constexpr std::size_t LongestNumberedLine = 10 + LongestSeparator + 10 + 2;
+
     TStringList() = default;
     TStringList(const TStringList&) = delete;
     TStringList& operator=(const TStringList&) = delete;
@@ -23,16 +36,80 @@ public:
     // when memory runs out, leaving the list as it was.
     void Add(std::string_view line);
 
+    // Appends the line "<counter><separator><value>", both in plain decimal. It costs about a
+    // byte when it continues a numbered run: the line before came from here too, with the same
+    // separator, counter - 1 and a value not above this one. Raises std::bad_alloc when memory
+    // runs out, leaving the list as it was.
+    void AddNumbered(std::uint32_t counter, std::string_view separator, std::uint32_t value);
+
     [[nodiscard]] std::size_t Count() const noexcept { return count_; }
 
     // Size in bytes of the saved text: the line lengths plus 2 for each line.
-    [[nodiscard]] std::size_t TextSize() const noexcept { return textSize_; }
+    [[nodiscard]] std::uint64_t TextSize() const noexcept { return textSize_; }
 
-    // The saved text in order, as consecutive pieces: every line followed by CR LF.
-    [[nodiscard]] std::vector<std::span<const char>> TextPieces() const;
-
-    // The saved text in one string (a copy; for inspection, not for saving).
+    // The saved text in one string (for inspection; saving renders it piece by piece).
     [[nodiscard]] std::string Text() const;
+
+    // Renders the list's text from its start, a buffer at a time. Valid while the list is
+    // neither changed nor destroyed.
+    class TextCursor {
+    public:
+        explicit TextCursor(const TStringList& list) noexcept : list_(&list) {}
+
+        // Writes the text's next bytes into buffer and gives their number: plain lines as far
+        // as they fit, numbered lines whole. Gives 0 at the end of the text, and also when the
+        // next numbered line is longer than buffer, which never happens to a buffer of
+        // LongestNumberedLine bytes. Needs no memory and raises nothing.
+        [[nodiscard]] std::size_t Fill(std::span<char> buffer) noexcept;
+
+    private:
+        // The current numbered line: its text, changed in place from one line to the next, but
+        // for the last three digits of each number, which a copy gets from their values.
+        struct NumberedLine {
+            // Room for the longest line and for copying it by a fixed width.
+            static constexpr std::size_t Room = 48;
+
+            void Start(std::uint32_t counter, std::string_view separator,
+                       std::uint32_t value) noexcept;
+            void Advance(std::string_view separator, std::uint32_t step) noexcept;
+            // Writes the last three digits of both numbers into copy, a copy of text.
+            void PutLowDigits(char* copy) const noexcept;
+            // Copies the line to out and moves out past it, when it fits before end.
+            [[nodiscard]] bool CopyTo(char*& out, const char* end) const noexcept;
+
+            std::array<char, Room> text{};
+            std::size_t size = 0;
+            std::size_t counterEnd = 0;
+            std::size_t valueEnd = 0;
+            std::uint32_t counter = 0;
+            std::uint32_t value = 0;
+            // The next powers of ten, where the digits grow and the text is made anew.
+            std::uint64_t counterLimit = 0;
+            std::uint64_t valueLimit = 0;
+            // Whether both numbers have three digits or more, and the value of the last three.
+            bool threeDigits = false;
+            std::uint32_t counterLow = 0;
+            std::uint32_t valueLow = 0;
+        };
+
+        struct Position {
+            std::size_t segment = 0;
+            std::size_t block = 0;
+            std::size_t offset = 0;
+        };
+
+        std::size_t FillPlain(std::span<char> buffer) noexcept;
+        std::size_t FillNumbered(std::span<char> buffer) noexcept;
+        void NextSegment() noexcept;
+
+        const TStringList* list_;
+        Position at_;
+        // Whether the current numbered run's line is made but not yet written.
+        bool pending_ = false;
+        // Whether the current numbered run's first line has been made.
+        bool started_ = false;
+        NumberedLine line_;
+    };
 
 private:
     struct Block {
@@ -41,11 +118,27 @@ private:
         std::size_t capacity = 0;
     };
 
-    Block& BlockWithRoomFor(std::size_t size);
+    struct Segment {
+        bool numbered = false;
+        std::vector<Block> blocks;
+        // Numbered runs only: the shared separator, the first line's counter and value, and
+        // the last line's, which the next line continues from.
+        std::string separator;
+        std::uint32_t firstCounter = 0;
+        std::uint32_t firstValue = 0;
+        std::uint32_t lastCounter = 0;
+        std::uint32_t lastValue = 0;
+    };
 
-    std::vector<Block> blocks_;
+    [[nodiscard]] static char* Append(std::vector<Block>& blocks, std::size_t size);
+    [[nodiscard]] Segment* RunContinuedBy(std::uint32_t counter, std::string_view separator,
+                                          std::uint32_t value) noexcept;
+    void StartRun(std::uint32_t counter, std::string_view separator, std::uint32_t value);
+    static void AppendStep(Segment& run, std::uint32_t step);
+
+    std::vector<Segment> segments_;
     std::size_t count_ = 0;
-    std::size_t textSize_ = 0;
+    std::uint64_t textSize_ = 0;
 };
 
 } // namespace rtl

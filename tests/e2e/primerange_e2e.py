@@ -328,11 +328,23 @@ FILE_FAILURES = [
     ]
 ]
 
+# The list keeps about a byte per line and saving renders the text through a buffer of 1 MiB
+# (no larger than the text), allocated before the file is touched. So 0..2*10^8 outgrows a MiB of
+# headroom while the list grows; 0..10^6 (a list of some 80 kB, a text of 1.2 MB) fits 640 KiB
+# but its buffer does not; and 0..3*10^6 completes in 2 MiB, less than its text of 3.4 MB.
 MEMORY_LIMIT = [
-    failing("exhausted memory while the list grows", ["0", "200000000"],
-            console(0, 200000000, lines=3), failure(b"EOutOfMemory", b"Out of memory."),
-            {RESULT: Expect(OLD_RESULT)}, (harness.existing_file(RESULT, OLD_RESULT),),
-            Launch(memory_headroom=1 << 20)),
+    failing(name, ["0", str(last)], console(0, last, lines=lines),
+            failure(b"EOutOfMemory", b"Out of memory."), {RESULT: Expect(OLD_RESULT)},
+            (harness.existing_file(RESULT, OLD_RESULT),), Launch(memory_headroom=headroom))
+    for name, last, lines, headroom in [
+        ("exhausted memory while the list grows", 200000000, 3, 1 << 20),
+        ("exhausted memory while the text is put together: old result kept", 1000000, 5,
+         640 << 10),
+    ]
+] + [
+    complete("a list far smaller than its text completes in less memory than the text",
+             ["0", "3000000"], 0, 3000000, accepted(0, 3000000),
+             launch=Launch(memory_headroom=2 << 20)),
 ]
 
 LOCALE = [
