@@ -1,13 +1,12 @@
 #include "rtl/Console.h"
 #include "rtl/Process.h"
-
-#include <cstdlib>
+#include "rtl/ProcessExit.h"
 
 namespace rtl {
 
 void EndRun(int status) {
     StandardOutput().Flush();
-    std::exit(status);
+    ExitProcessNow(status);
 }
 
 } // namespace rtl
