@@ -186,6 +186,8 @@ BY_FULL_PATH = "full path"
 BY_RELATIVE_PATH = "relative path"  # from its own directory, as ./name
 BY_LINK = "link"                    # through a symbolic link in another directory, by full path
 BY_SEARCH_PATH = "search path"      # by its bare name, found through PATH
+# By a relative path from a current directory that is removed just before the start.
+FROM_REMOVED_DIRECTORY = "removed directory"
 
 
 @dataclasses.dataclass(frozen=True)

@@ -10,7 +10,8 @@ another build (the Windows executable under Wine, say) offers the same three ope
         "executable"   the full path as the banner and the first closing line show it
         "module"       the module name in a failure report
         "result path"  the result file's absolute path as a file-creation failure names it
-        "text: is a directory", "text: access denied", "text: link loop"
+        "text: is a directory", "text: access denied", "text: link loop",
+        "text: no current directory"
                        the system's texts for those creation failures, without a final period
         "io: device full", "io: reader gone", "io: no standard output", "io: terminal gone"
                        the message of a console write to a full device, to a pipe whose
@@ -70,6 +71,7 @@ class LinuxPlatform:
             "text: is a directory": b"Is a directory",
             "text: access denied": b"Permission denied",
             "text: link loop": b"Too many levels of symbolic links",
+            "text: no current directory": b"No such file or directory",
             "io: device full": b"I/O error 28",      # ENOSPC
             "io: reader gone": b"I/O error 32",      # EPIPE
             "io: no standard output": b"I/O error 105",
@@ -81,6 +83,11 @@ class LinuxPlatform:
                        if not name.startswith("LC_") and name not in ("LANG", "LOCPATH")}
         environment["LC_ALL"] = "C"
         command, directory = self._start_command(place, launch, environment)
+        if launch.started == harness.FROM_REMOVED_DIRECTORY:
+            # The program knows itself only by the name it was started by.
+            context["executable"] = os.fsencode(command[-1])
+            context["result path"] = (os.fsencode(os.path.dirname(command[-1])) + b"/" +
+                                      os.fsencode(harness.RESULT_FILE_NAME))
         prefix = []
         limits = self._limits(place, launch, context, environment)
         if limits:
@@ -136,6 +143,12 @@ class LinuxPlatform:
         if launch.started == harness.BY_SEARCH_PATH:
             environment["PATH"] = f"{place.directory}:{environment.get('PATH', '')}"
             return [place.executable.name], place.root
+        if launch.started == harness.FROM_REMOVED_DIRECTORY:
+            # Below the capture directory, which is no part of the listing of files.
+            removed = place.capture / "removed"
+            removed.mkdir()
+            relative = os.path.relpath(place.executable, removed)
+            return ["sh", "-c", 'rmdir "$PWD" && exec "$0" "$@"', relative], removed
         raise ValueError(launch.started)
 
     def _limits(self, place, launch, context, environment) -> list:

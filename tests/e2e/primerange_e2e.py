@@ -404,6 +404,10 @@ WITHOUT_PROC = [
                           ("started by a relative path", BY_RELATIVE_PATH),
                           ("started through a link elsewhere", BY_LINK),
                           ("started by its bare name through PATH", BY_SEARCH_PATH)]
+] + [
+    failing("no /proc, started from a removed directory: no file is written elsewhere",
+            ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("no current directory"),
+            launch=Launch(started=harness.FROM_REMOVED_DIRECTORY, without_proc=True)),
 ]
 
 GROUPS = {
