@@ -178,7 +178,7 @@ CLOSED = "closed"            # not open at all
 BROKEN_PIPE = "broken pipe"  # a pipe whose reading end is already closed
 SHARED_FILE = "shared file"  # stdout and stderr are one regular file
 SHARED_TERMINAL = "shared terminal"  # stdout and stderr are one pseudo-terminal
-SLOW_PIPE = "slow pipe"      # a non-blocking pipe, full when the run starts, read slowly by the test
+SLOW_PIPE = "slow pipe"      # a non-blocking pipe, full at the start, read slowly by the test
 HUNG_UP_TERMINAL = "hung-up terminal"  # a pseudo-terminal whose other end is already closed
 
 # How the executable is named when it is started.
