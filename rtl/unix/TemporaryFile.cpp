@@ -20,7 +20,7 @@ constexpr std::string_view NameCharacters =
 
 // Fills the six characters after the prefix with ones unlikely to be in use: a name another
 // process picks at the same moment differs by its process number.
-void MakeFreshName(std::array<char, 34>& name) noexcept {
+void MakeFreshName(TemporaryFile::Name& name) noexcept {
     static unsigned long long sequence = 0;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);

@@ -9,6 +9,10 @@ namespace rtl::unix {
 // Until it is moved, destroying it removes every trace of it.
 class TemporaryFile {
 public:
+    // ".vorantek30_dos_lumbra.txt." and six characters with a terminating NUL: short enough for
+    // any directory, since it is always used relative to the directory's descriptor.
+    using Name = std::array<char, 34>;
+
     enum class Naming {
         LateWhereAllowed, // without a name until Name(), where the file system and the system
                           // allow it; otherwise as Early
@@ -46,9 +50,7 @@ private:
     int failure_ = 0;
     bool named_ = false;
     bool placed_ = false;
-    // ".vorantek30_dos_lumbra.txt." and six characters: short enough for any directory, since
-    // it is always used relative to the directory's descriptor.
-    std::array<char, 34> name_{};
+    Name name_{};
 };
 
 } // namespace rtl::unix
