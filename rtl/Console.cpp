@@ -9,6 +9,14 @@
 
 namespace rtl {
 
+namespace {
+
+[[nodiscard]] std::string NumberedInOutErrorMessage(std::int32_t code) {
+    return "I/O error " + IntegerToText(code);
+}
+
+} // namespace
+
 std::string InOutErrorMessage(std::int32_t code) {
     switch (code) {
     case 2:
@@ -26,8 +34,13 @@ std::string InOutErrorMessage(std::int32_t code) {
     case 106:
         return "Invalid numeric input";
     default:
-        return "I/O error " + IntegerToText(code);
+        return NumberedInOutErrorMessage(code);
     }
+}
+
+std::string SystemInOutErrorMessage(std::int32_t systemCode) {
+    const std::int32_t tableCode = InOutTableCodeOf(systemCode);
+    return tableCode != 0 ? InOutErrorMessage(tableCode) : NumberedInOutErrorMessage(systemCode);
 }
 
 void ConsoleChannel::Open() noexcept {
@@ -78,7 +91,7 @@ void ConsoleChannel::CheckOutput(std::uintptr_t location) {
         return;
     }
     const std::int32_t code = std::exchange(failureCode_, 0);
-    EInOutError error(InOutErrorMessage(code), code);
+    EInOutError error(SystemInOutErrorMessage(code), code);
     error.SetLocation(location);
     throw error;
 }

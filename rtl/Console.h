@@ -11,6 +11,10 @@ namespace rtl {
 // The message of an input/output error code.
 [[nodiscard]] std::string InOutErrorMessage(std::int32_t code);
 
+// The message of a console write that failed with the system's error code: the table's name
+// where the system's code means what that name says, otherwise "I/O error <code>".
+[[nodiscard]] std::string SystemInOutErrorMessage(std::int32_t systemCode);
+
 // Standard output as the run writes it: text goes through a 128-byte buffer, written out when
 // full, and after every line on a character device. A failure is recorded, the text held back
 // is dropped, and the output test turns the recorded code into an EInOutError.

@@ -16,6 +16,10 @@ enum class StreamKind {
 // Code of the failure to determine the kind of standard output.
 inline constexpr std::int32_t UnknownStreamKindCode = 105;
 
+// The code in the input/output error table whose name says what the system's error code of a
+// console write means, or 0 when no name there does. Never fails.
+[[nodiscard]] std::int32_t InOutTableCodeOf(std::int32_t systemCode) noexcept;
+
 // The kind of standard output. Never fails; a missing stream is Unknown.
 [[nodiscard]] StreamKind StandardOutputKind() noexcept;
 

@@ -1,5 +1,6 @@
 // Rule: POSIX only. Process start-up.
 #include "rtl/Process.h"
+#include "rtl/unix/ExecutablePath.h"
 #include "rtl/unix/ProcessState.h"
 
 #include <array>
@@ -35,11 +36,9 @@ bool OccupyIfMissing(int fd) {
 }
 
 // Kept in static storage so that a failure report can name the executable without memory.
-std::string_view ReadExecutablePath() {
-    static std::array<char, PATH_MAX + 1> path{};
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
-    return length > 0 ? std::string_view(path.data(), static_cast<std::size_t>(length))
-                      : std::string_view();
+std::string_view ExecutablePathOf(std::span<char*> arguments) {
+    static std::array<char, PATH_MAX> path{};
+    return LocateExecutable(StartedAs(arguments), path);
 }
 
 } // namespace
@@ -55,7 +54,7 @@ void StartProcess(int argc, char** argv, SystemFailureHandler /*onSystemFailure*
     state.standardOutputMissing = unix::OccupyIfMissing(STDOUT_FILENO);
     state.standardErrorMissing = unix::OccupyIfMissing(STDERR_FILENO);
     state.arguments = {argv, static_cast<std::size_t>(argc)};
-    state.executablePath = unix::ReadExecutablePath();
+    state.executablePath = unix::ExecutablePathOf(state.arguments);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -8,7 +8,8 @@ namespace rtl::unix {
 
 struct ProcessState {
     std::span<char*> arguments;      // argv as delivered
-    std::string_view executablePath; // full path of the running executable, empty if unknown
+    std::string_view executablePath; // full path of the running executable, or what it was
+                                     // started as when no directory for it can be found
     bool standardOutputMissing = false;
     bool standardErrorMissing = false;
 };

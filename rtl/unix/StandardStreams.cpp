@@ -3,10 +3,23 @@
 #include "rtl/unix/ProcessState.h"
 #include "rtl/unix/SystemCalls.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace rtl {
+
+namespace {
+
+constexpr std::int32_t FileNotFoundTableCode = 2;
+
+} // namespace
+
+// The table's numbers are another system's codes; of its names only "File not found" says what
+// an errno here (ENOENT) means.
+std::int32_t InOutTableCodeOf(std::int32_t systemCode) noexcept {
+    return systemCode == ENOENT ? FileNotFoundTableCode : 0;
+}
 
 StreamKind StandardOutputKind() noexcept {
     struct stat status {};

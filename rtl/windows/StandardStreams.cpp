@@ -5,6 +5,11 @@
 
 namespace rtl {
 
+// The table is made of this system's own codes.
+std::int32_t InOutTableCodeOf(std::int32_t systemCode) noexcept {
+    return systemCode;
+}
+
 StreamKind StandardOutputKind() noexcept {
     switch (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE))) {
     case FILE_TYPE_CHAR:

@@ -20,6 +20,7 @@ import shutil
 import stat
 import sys
 import tempfile
+import threading
 import traceback
 from pathlib import Path
 from typing import Callable, Optional, Union
@@ -177,12 +178,16 @@ CLOSED = "closed"            # not open at all
 BROKEN_PIPE = "broken pipe"  # a pipe whose reading end is already closed
 SHARED_FILE = "shared file"  # stdout and stderr are one regular file
 SHARED_TERMINAL = "shared terminal"  # stdout and stderr are one pseudo-terminal
+SLOW_PIPE = "slow pipe"      # a non-blocking pipe, full at the start, read slowly by the test
+HUNG_UP_TERMINAL = "hung-up terminal"  # a pseudo-terminal whose other end is already closed
 
 # How the executable is named when it is started.
 BY_FULL_PATH = "full path"
 BY_RELATIVE_PATH = "relative path"  # from its own directory, as ./name
 BY_LINK = "link"                    # through a symbolic link in another directory, by full path
 BY_SEARCH_PATH = "search path"      # by its bare name, found through PATH
+# By a relative path from a current directory that is removed just before the start.
+FROM_REMOVED_DIRECTORY = "removed directory"
 
 
 @dataclasses.dataclass(frozen=True)
@@ -200,6 +205,10 @@ class Launch:
     # With stdout a terminal: once this many lines have reached it, the run is interrupted as
     # by the terminal's interrupt key.
     interrupt_after_lines: Optional[int] = None
+    # A fault made to happen at a system call, in strace's words ("fsync:signal=KILL:when=1").
+    injected: Optional[str] = None
+    # Whether the run sees no /proc, as in a container that does not mount it.
+    without_proc: bool = False
 
 
 @dataclasses.dataclass
@@ -218,6 +227,10 @@ class Place:
     directory: Path
     executable: Path
     capture: Path
+    # What named fields matched in the run, for checks that compare bytes read elsewhere.
+    captures: dict = dataclasses.field(default_factory=dict)
+    # Bytes that arrangements read from the run while it went on, by the name they read from.
+    received: dict = dataclasses.field(default_factory=dict)
 
 
 @dataclasses.dataclass
@@ -328,6 +341,7 @@ def _differences(case: Case, place: Place, context: dict, before: set, outcome: 
     missing = sorted(before - after)
     if missing:
         problems.append(f"files that went missing: {missing}")
+    place.captures = captures
     for check in case.checks:
         problem = check(place)
         if problem:
@@ -451,3 +465,67 @@ def is_empty_directory(relative: str):
 def needs_root(place: Place):
     if os.geteuid() != 0:
         raise Skip("only root may write a file whose mode forbids it")
+
+
+def needs_root_to(reason: str):
+    def arrange(place: Place):
+        if os.geteuid() != 0:
+            raise Skip(f"only root may {reason}")
+    return arrange
+
+
+def hard_link(relative: str, existing: str):
+    def arrange(place: Place):
+        os.link(place.directory / existing, place.directory / relative)
+    return arrange
+
+
+def character_device(relative: str, major: int, minor: int):
+    """A device node of the test's own, made like the system's (1, 3 is the null device)."""
+    def arrange(place: Place):
+        os.mknod(place.directory / relative, stat.S_IFCHR | 0o666, os.makedev(major, minor))
+    return arrange
+
+
+def is_character_device(relative: str):
+    def check(place: Place):
+        mode = os.lstat(place.directory / relative).st_mode
+        if not stat.S_ISCHR(mode):
+            return f"{relative}: expected a character device, got mode {mode:o}"
+        return None
+    return check
+
+
+FIFO_WAIT = 10
+
+
+def fifo_read_by_test(relative: str):
+    """A FIFO at relative, whose reader in the test keeps what arrives until the writer closes."""
+    def arrange(place: Place):
+        path = place.directory / relative
+        os.mkfifo(path)
+
+        def read():
+            with open(path, "rb") as fifo:
+                place.received[relative] = fifo.read()
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        place.received[(relative, "reader")] = reader
+    return arrange
+
+
+def fifo_received(relative: str, expect: Expect):
+    """The bytes the FIFO's reader received are exactly expect, and the FIFO is still one."""
+    def check(place: Place):
+        reader = place.received[(relative, "reader")]
+        reader.join(FIFO_WAIT)
+        if reader.is_alive():
+            # Nobody opened it for writing: let the reader go.
+            os.close(os.open(place.directory / relative, os.O_WRONLY | os.O_NONBLOCK))
+            reader.join(FIFO_WAIT)
+            return f"{relative}: no writer opened the FIFO"
+        if not stat.S_ISFIFO(os.lstat(place.directory / relative).st_mode):
+            return f"{relative}: expected a FIFO still"
+        difference = match(expect, place.received[relative], place.captures, place.captures)
+        return f"{relative} as read from the FIFO {difference}" if difference else None
+    return check

@@ -10,11 +10,13 @@ another build (the Windows executable under Wine, say) offers the same three ope
         "executable"   the full path as the banner and the first closing line show it
         "module"       the module name in a failure report
         "result path"  the result file's absolute path as a file-creation failure names it
-        "text: is a directory", "text: access denied", "text: link loop"
+        "text: is a directory", "text: access denied", "text: link loop",
+        "text: no current directory"
                        the system's texts for those creation failures, without a final period
-        "io: device full", "io: reader gone", "io: no standard output"
+        "io: device full", "io: reader gone", "io: no standard output", "io: terminal gone"
                        the message of a console write to a full device, to a pipe whose
-                       reader has gone, and with no standard output, without a final period
+                       reader has gone, with no standard output, and to a terminal whose other
+                       end has gone, without a final period
   prepare(place, launch, context) -> function(args) -> harness.Outcome
       sets up what the launch needs in the case's directory (links, capture files) before
       the harness takes its listing of the files, and gives the function that starts the
@@ -25,12 +27,15 @@ FormatMessage gives and the Windows error codes in "I/O error N".
 """
 
 import atexit
+import fcntl
 import os
 import select
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
+import time
 import tty
 from pathlib import Path
 
@@ -66,9 +71,11 @@ class LinuxPlatform:
             "text: is a directory": b"Is a directory",
             "text: access denied": b"Permission denied",
             "text: link loop": b"Too many levels of symbolic links",
+            "text: no current directory": b"No such file or directory",
             "io: device full": b"I/O error 28",      # ENOSPC
             "io: reader gone": b"I/O error 32",      # EPIPE
             "io: no standard output": b"I/O error 105",
+            "io: terminal gone": b"I/O error 5",     # EIO
         }
 
     def prepare(self, place: harness.Place, launch: harness.Launch, context: dict):
@@ -76,12 +83,21 @@ class LinuxPlatform:
                        if not name.startswith("LC_") and name not in ("LANG", "LOCPATH")}
         environment["LC_ALL"] = "C"
         command, directory = self._start_command(place, launch, environment)
+        if launch.started == harness.FROM_REMOVED_DIRECTORY:
+            # The program knows itself only by the name it was started by.
+            context["executable"] = os.fsencode(command[-1])
+            context["result path"] = (os.fsencode(os.path.dirname(command[-1])) + b"/" +
+                                      os.fsencode(harness.RESULT_FILE_NAME))
         prefix = []
         limits = self._limits(place, launch, context, environment)
         if limits:
             prefix += ["prlimit", *limits, "--"]
         if launch.unprivileged:
             prefix += self._unprivileged(place)
+        if launch.injected is not None:
+            prefix += self._injecting(launch.injected)
+        if launch.without_proc:
+            prefix = self._without_proc() + prefix
         if launch.locale is not None:
             locale_directory = self._compiled_locale(launch.locale)
             environment["LOCPATH"] = locale_directory
@@ -127,6 +143,12 @@ class LinuxPlatform:
         if launch.started == harness.BY_SEARCH_PATH:
             environment["PATH"] = f"{place.directory}:{environment.get('PATH', '')}"
             return [place.executable.name], place.root
+        if launch.started == harness.FROM_REMOVED_DIRECTORY:
+            # Below the capture directory, which is no part of the listing of files.
+            removed = place.capture / "removed"
+            removed.mkdir()
+            relative = os.path.relpath(place.executable, removed)
+            return ["sh", "-c", 'rmdir "$PWD" && exec "$0" "$@"', relative], removed
         raise ValueError(launch.started)
 
     def _limits(self, place, launch, context, environment) -> list:
@@ -176,6 +198,23 @@ class LinuxPlatform:
             return []
         return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--"]
 
+    @staticmethod
+    def _injecting(fault: str) -> list:
+        if shutil.which("strace") is None:
+            raise harness.Skip("strace is not installed")
+        return ["strace", "-qq", "-o", "/dev/null", "-e", "inject=" + fault, "--"]
+
+    @staticmethod
+    def _without_proc() -> list:
+        """A mount namespace of the run's own, with an empty file system over /proc."""
+        if os.environ.get("PRIMERANGE_E2E_SKIP_MEMORY_LIMIT") == "1":
+            raise harness.Skip("the executable is built with AddressSanitizer, which cannot "
+                               "start without /proc")
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            raise harness.Skip("hiding /proc needs root and unshare")
+        return ["unshare", "--mount", "--propagation", "private", "--",
+                "sh", "-c", 'mount -t tmpfs no-proc /proc && exec "$@"', "sh"]
+
     def _compiled_locale(self, name: str) -> str:
         if name not in self._locale_directories:
             directory = tempfile.mkdtemp(prefix="primerange-e2e-locale-")
@@ -208,6 +247,7 @@ class _Streams:
         self._terminal = None
         self._terminal_output = b""
         self._files = {}
+        self._slow_pipe = None
 
     def __enter__(self):
         stdout, stderr = self.launch.stdout, self.launch.stderr
@@ -234,6 +274,14 @@ class _Streams:
         elif stdout == harness.CLOSED:
             self.stdout = subprocess.DEVNULL
             self._close_in_child.append(1)
+        elif stdout == harness.SLOW_PIPE:
+            self._slow_pipe = _SlowPipe()
+            self.stdout = self._slow_pipe.writer
+            self._close_after_start.append(self.stdout)
+        elif stdout == harness.HUNG_UP_TERMINAL:
+            leader, self.stdout = os.openpty()
+            os.close(leader)
+            self._close_after_start.append(self.stdout)
         if stderr == harness.CLOSED:
             self.stderr = subprocess.DEVNULL
             self._close_in_child.append(2)
@@ -257,6 +305,8 @@ class _Streams:
         for descriptor in self._close_after_start:
             os.close(descriptor)
         self._close_after_start = []
+        if self._slow_pipe is not None:
+            self._slow_pipe.drain()
 
     def collect(self, stdout, stderr):
         """(stdout, stderr) as read back; None for a stream that cannot be read."""
@@ -266,6 +316,8 @@ class _Streams:
             stdout = self._files["stdout"].read_bytes()
         elif self.launch.stdout == harness.SHARED_FILE:
             stdout = self._files["stdout and stderr"].read_bytes()
+        elif self.launch.stdout == harness.SLOW_PIPE:
+            stdout = self._slow_pipe.received()
         elif self.launch.stdout != harness.PIPE:
             stdout = None
         if self.launch.stderr != harness.PIPE or self.launch.stdout in (
@@ -300,4 +352,50 @@ class _Streams:
             os.close(descriptor)
         if self._terminal is not None:
             os.close(self._terminal)
+        if self._slow_pipe is not None:
+            self._slow_pipe.close()
         return False
+
+
+class _SlowPipe:
+    """A pipe left non-blocking for the writer, as some parents leave it, and filled to the brim
+    before the run, then read a little at a time: the run's first writes find it full."""
+
+    CAPACITY = 4096
+    PIECE = 256
+    PAUSE = 0.02
+    FIRST_PAUSE = 0.3  # long enough for the run to reach its first write
+
+    def __init__(self):
+        self.reader, self.writer = os.pipe()
+        fcntl.fcntl(self.writer, fcntl.F_SETPIPE_SZ, self.CAPACITY)
+        os.set_blocking(self.writer, False)
+        self.filler = b""
+        while True:
+            try:
+                self.filler += b"#" * os.write(self.writer, b"#" * self.PIECE)
+            except BlockingIOError:
+                break
+        self._data = b""
+        self._thread = None
+
+    def drain(self):
+        def read():
+            time.sleep(self.FIRST_PAUSE)
+            while chunk := os.read(self.reader, self.PIECE):
+                self._data += chunk
+                time.sleep(self.PAUSE)
+        self._thread = threading.Thread(target=read, daemon=True)
+        self._thread.start()
+
+    def received(self) -> bytes:
+        """What the run wrote after the filler (all that came, if the filler is not intact)."""
+        self._thread.join(RUN_TIMEOUT)
+        if self._data.startswith(self.filler):
+            return self._data[len(self.filler):]
+        return self._data
+
+    def close(self):
+        if self._thread is not None:
+            self._thread.join(RUN_TIMEOUT)
+        os.close(self.reader)

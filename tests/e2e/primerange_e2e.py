@@ -352,6 +352,77 @@ LOCALE = [
          NOTHING, 0, {RESULT: result_file(TEN_TO_20)}, Launch(locale="fi_FI")),
 ]
 
+# What a careful editor would not replace by a rename is written in place.
+IN_PLACE = [
+    Case("a FIFO at the result name: its reader gets exactly the file's bytes", ["10", "20"],
+         console(10, 20), NOTHING, 0, {}, arrange=(harness.fifo_read_by_test(RESULT),),
+         checks=(harness.fifo_received(RESULT, result_file(TEN_TO_20)),)),
+    Case("a link at the result name to a character device: it stays a device", ["10", "20"],
+         console(10, 20), NOTHING, 0, {},
+         arrange=(harness.needs_root_to("make a device node"),
+                  harness.character_device("null-device", 1, 3),
+                  harness.symbolic_link(RESULT, "null-device")),
+         checks=(harness.is_character_device("null-device"),
+                 harness.is_link_to(RESULT, "null-device"))),
+    replaced("a file with a second name: both names show the new content",
+             [RESULT, "second-name.txt"],
+             (harness.existing_file(RESULT, OLD_RESULT),
+              harness.hard_link("second-name.txt", RESULT))),
+    replaced("a writable file in a directory the user may not write is overwritten", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT, 0o666), harness.directory_mode(0o555)),
+             (harness.has_mode(RESULT, 0o666),), Launch(unprivileged=True)),
+    replaced("a writable file of another owner keeps its owner", [RESULT],
+             (harness.needs_root_to("give a file to another owner"),
+              harness.existing_file(RESULT, OLD_RESULT, 0o666), harness.directory_mode(0o777)),
+             (harness.has_owner(RESULT, 0), harness.has_mode(RESULT, 0o666)),
+             Launch(unprivileged=True)),
+]
+
+
+def interrupted(name: str, fault: str, status: int, result: Expect) -> Case:
+    """A run of 10 to 20 over an old result file, hit by a signal at a system call of the
+    save; its lines reach a terminal as they are written."""
+    return Case(name, ["10", "20"], UP_TO_ELAPSED_10_TO_20, NOTHING, status, {RESULT: result},
+                Launch(stdout=TERMINAL, injected=fault),
+                (harness.existing_file(RESULT, OLD_RESULT),))
+
+
+# The signals a user ends a run with wait until the new file is in place; only KILL cuts the
+# save short, and then the old file stays.
+INTERRUPTED_SAVES = [
+    interrupted(f"{name} while the new file is flushed: the save completes, then the run ends",
+                f"fsync:signal={name}:when=1", -number, result_file(TEN_TO_20))
+    for name, number in [("TERM", signal.SIGTERM), ("INT", signal.SIGINT),
+                         ("HUP", signal.SIGHUP)]
+] + [
+    interrupted("KILL while the new file is flushed: the old file stays",
+                "fsync:signal=KILL:when=1", -signal.SIGKILL, Expect(OLD_RESULT)),
+    interrupted("KILL while the directory is synced: the new file is in place",
+                "fsync:signal=KILL:when=2", -signal.SIGKILL, result_file(TEN_TO_20)),
+]
+
+UNKIND_OUTPUT = [
+    complete("stdout a full non-blocking pipe read slowly: every byte, status 0", ["10", "20"],
+             10, 20, TEN_TO_20, launch=Launch(stdout=harness.SLOW_PIPE)),
+    Case("stdout a terminal whose other end has gone", ["10", "20"], None,
+         failure(b"EInOutError", Ref("io: terminal gone"), b"."), 1, {},
+         Launch(stdout=harness.HUNG_UP_TERMINAL)),
+]
+
+# Without /proc the executable is found by the name it was started by.
+WITHOUT_PROC = [
+    complete(f"no /proc, {name}: the result lies beside the executable", ["10", "20"], 10, 20,
+             TEN_TO_20, launch=Launch(started=started, without_proc=True))
+    for name, started in [("started by its full path", harness.BY_FULL_PATH),
+                          ("started by a relative path", BY_RELATIVE_PATH),
+                          ("started through a link elsewhere", BY_LINK),
+                          ("started by its bare name through PATH", BY_SEARCH_PATH)]
+] + [
+    failing("no /proc, started from a removed directory: no file is written elsewhere",
+            ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("no current directory"),
+            launch=Launch(started=harness.FROM_REMOVED_DIRECTORY, without_proc=True)),
+]
+
 GROUPS = {
     "complete_runs": COMPLETE_RUNS,
     "result_file": RESULT_FILES,
@@ -362,22 +433,31 @@ GROUPS = {
     "locale": LOCALE,
 }
 
+# Groups whose launches only the Linux build has.
+LINUX_GROUPS = {
+    "in_place": IN_PLACE,
+    "interrupted_saves": INTERRUPTED_SAVES,
+    "unkind_output": UNKIND_OUTPUT,
+    "without_proc": WITHOUT_PROC,
+}
+ALL_GROUPS = {**GROUPS, **LINUX_GROUPS}
+
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--executable", type=Path)
-    parser.add_argument("--group", choices=sorted(GROUPS))
+    parser.add_argument("--group", choices=sorted(ALL_GROUPS))
     parser.add_argument("--platform", default="linux",
                         help="how the executable is started and what it prints: linux (the "
                              "default) or the path of a Python file defining class Platform")
     parser.add_argument("--list-groups", action="store_true")
     options = parser.parse_args()
     if options.list_groups:
-        print(";".join(GROUPS), end="")
+        print(";".join(ALL_GROUPS), end="")
         return 0
     if options.executable is None or options.group is None:
         parser.error("--executable and --group are needed")
-    return harness.run_group(GROUPS[options.group], load_platform(options.platform),
+    return harness.run_group(ALL_GROUPS[options.group], load_platform(options.platform),
                              options.executable)
 
 

@@ -125,4 +125,25 @@ TEST(InOutErrorMessage, NamesTheKnownCodesAndNumbersTheRest) {
     EXPECT_EQ(rtl::InOutErrorMessage(-1), "I/O error -1");
 }
 
+// The table's numbers are Windows codes; an errno shares a number with them by chance.
+TEST(SystemInOutErrorMessage, NamesOnlyTheErrnoThatMeansWhatTheTableSays) {
+    EXPECT_EQ(rtl::SystemInOutErrorMessage(ENOENT), "File not found");
+    for (const int code : {ESRCH, EINTR, EIO, ENOSPC, EPIPE, 100, 101, 105, 106}) {
+        EXPECT_EQ(rtl::SystemInOutErrorMessage(code), "I/O error " + std::to_string(code));
+    }
+}
+
+TEST(ConsoleChannel, AFailedWriteIsReportedInTheSystemsTerms) {
+    const RedirectedOutput output("/dev/null");
+    RedirectedOutput::failWith = EIO;
+    rtl::ConsoleChannel channel;
+    try {
+        channel.WriteLine("x", 0);
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EInOutError& error) {
+        EXPECT_EQ(error.Code(), EIO);
+        EXPECT_EQ(error.Message(), "I/O error 5");
+    }
+}
+
 } // namespace

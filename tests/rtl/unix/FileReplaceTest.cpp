@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits.h>
+#include <new>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +90,82 @@ TEST_F(ReplaceFileTest, AMissingDirectoryIsACreateError) {
 TEST_F(ReplaceFileTest, ALoopOfLinksIsACreateError) {
     ASSERT_EQ(::symlink("result.txt", result.c_str()), 0);
     EXPECT_THROW(Replace(result, "x"), rtl::EFCreateError);
+}
+
+// A text whose source fails after its first piece, as one rendered block by block may.
+class FailingSource final : public rtl::TextSource {
+public:
+    [[nodiscard]] std::span<const char> NextPiece() override {
+        if (std::exchange(first_, false)) {
+            return {Piece.data(), Piece.size()};
+        }
+        throw std::bad_alloc();
+    }
+
+private:
+    static constexpr std::string_view Piece = "1: 2\r\n";
+    bool first_ = true;
+};
+
+TEST_F(ReplaceFileTest, ASourceFailingMidwayLeavesTheOldFileAndNoTemporary) {
+    WriteFileText(result, "old\r\n");
+    FailingSource source;
+    EXPECT_THROW(rtl::ReplaceFile(result, source), std::bad_alloc);
+    EXPECT_EQ(ReadFileText(result), "old\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+TEST_F(ReplaceFileTest, AFileWithASecondNameIsWrittenInPlace) {
+    const std::string second = directory.File("second.txt");
+    WriteFileText(result, std::string(1000, 'o'));
+    ASSERT_EQ(::link(result.c_str(), second.c_str()), 0);
+    Replace(result, "new\r\n");
+    EXPECT_EQ(ReadFileText(result), "new\r\n");
+    EXPECT_EQ(ReadFileText(second), "new\r\n");
+}
+
+// The result's full path is one byte short of the system's limit: no room for a longer
+// temporary name beside it.
+TEST_F(ReplaceFileTest, AResultPathJustWithinTheLimitIsNotFailedByTheTemporaryName) {
+    const std::string name = "vorantek30_dos_lumbra.txt";
+    const std::size_t directoryLength = PATH_MAX - 1 - 1 - name.size();
+    std::string deep = directory.Path();
+    while (deep.size() < directoryLength) {
+        const std::size_t room = directoryLength - deep.size() - 1;
+        std::size_t taken = std::min<std::size_t>(200, room);
+        if (room - taken == 1) {
+            --taken; // a last directory needs its slash and one character
+        }
+        deep += "/" + std::string(taken, 'd');
+        ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0) << deep.size();
+    }
+    const std::string path = deep + "/" + name;
+    ASSERT_EQ(path.size(), std::size_t{PATH_MAX - 1});
+    Replace(path, "new\r\n");
+    EXPECT_EQ(ReadFileText(path), "new\r\n");
+    EXPECT_EQ(EntryCount(deep), 1U);
+}
+
+// A sync that fails only for the directory: the rename has happened, but is not known to last.
+TEST_F(ReplaceFileTest, AFailedSyncOfTheDirectoryIsAWriteError) {
+    static int syncs = 0;
+    syncs = 0;
+    const ScopedReplacement fake(rtl::unix::Calls(),
+                                 rtl::unix::SystemCalls{.write = ::write, .fsync = [](int fd) {
+                                                            if (++syncs == 1) {
+                                                                return ::fsync(fd);
+                                                            }
+                                                            errno = EIO;
+                                                            return -1;
+                                                        }});
+    try {
+        Replace(result, "new\r\n");
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EWriteError& error) {
+        EXPECT_EQ(error.Message(), "Stream write error");
+    }
+    EXPECT_EQ(syncs, 2);
+    EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
 TEST(ReplaceFile, ARelativePathIsNamedAbsoluteInTheMessage) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <string>
 #include <unistd.h>
@@ -61,6 +62,32 @@ TEST(WriteAll, TreatsAWriteThatMovesNothingAsAnError) {
         rtl::unix::SystemCalls{.write = [](int, const void*, size_t) -> ssize_t { return 0; },
                                .fsync = ::fsync});
     EXPECT_EQ(rtl::unix::WriteAll(99, std::string_view("x")), EIO);
+}
+
+// A non-blocking descriptor that is full the first two times: a slow reader, not a failure.
+TEST(WriteAll, WaitsWhileANonBlockingDescriptorIsFull) {
+    static int refusals = 0;
+    refusals = 2;
+    const ScopedReplacement fake(
+        rtl::unix::Calls(),
+        rtl::unix::SystemCalls{.write = [](int fd, const void* bytes, size_t count) -> ssize_t {
+                                   if (refusals > 0) {
+                                       --refusals;
+                                       errno = EAGAIN;
+                                       return -1;
+                                   }
+                                   return ::write(fd, bytes, count);
+                               },
+                               .fsync = ::fsync});
+    std::array<int, 2> pipe{};
+    ASSERT_EQ(::pipe(pipe.data()), 0);
+    EXPECT_EQ(rtl::unix::WriteAll(pipe[1], std::string_view("bytes")), 0);
+    std::array<char, 8> received{};
+    EXPECT_EQ(::read(pipe[0], received.data(), received.size()), 5);
+    EXPECT_EQ(std::string_view(received.data(), 5), "bytes");
+    EXPECT_EQ(refusals, 0);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
 }
 
 } // namespace
