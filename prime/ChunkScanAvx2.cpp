@@ -1,0 +1,202 @@
+#include "prime/ChunkScan.h"
+#include "prime/DivisorTable.h"
+#include "prime/InOrderSearch.h"
+#include "prime/TrialDivision.h"
+
+#if PRIME_HAS_AVX2_KERNEL
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+
+namespace prime {
+
+namespace {
+
+constexpr std::int32_t Lanes = 8;
+constexpr std::size_t Vectors = BatchLanes / Lanes;
+static_assert(Vectors * Lanes == BatchLanes && ChunkSize % Lanes == 0);
+
+[[gnu::target("avx2")]] __m256i Load(const void* source) noexcept {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(source));
+}
+
+[[gnu::target("avx2")]] void Store(void* target, __m256i value) noexcept {
+    _mm256_storeu_si256(static_cast<__m256i*>(target), value);
+}
+
+// All ones in each lane where a <= b, unsigned.
+[[gnu::target("avx2")]] __m256i AtMost(__m256i a, __m256i b) noexcept {
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(a, b), a);
+}
+
+[[gnu::target("avx2")]] unsigned LaneBits(__m256i lanes) noexcept {
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
+}
+
+// The bound of each lane (0 to 2^31 - 1), as TrialBound computes it: the double root truncates
+// to the integer root s, and the nearest integer is s + 1 exactly when n > s^2 + s.
+[[gnu::target("avx2")]] __m256i Bounds(__m256i n) noexcept {
+    const __m128i low =
+        _mm256_cvttpd_epi32(_mm256_sqrt_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n))));
+    const __m128i high =
+        _mm256_cvttpd_epi32(_mm256_sqrt_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1))));
+    const __m256i s = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    const __m256i edge = _mm256_add_epi32(_mm256_mullo_epi32(s, s), s);
+    return _mm256_sub_epi32(s, _mm256_cmpgt_epi32(n, edge));
+}
+
+// All ones in each lane where the odd m (with its inverse) divides n and m <= bound. Any 32-bit
+// n is a multiple of m exactly when n * m^-1 <= floor((2^32 - 1) / m).
+[[gnu::target("avx2")]] __m256i SmallOddDivides(__m256i n, __m256i bound, std::int32_t m,
+                                                std::uint32_t inverse) noexcept {
+    const __m256i product = _mm256_mullo_epi32(n, _mm256_set1_epi32(static_cast<int>(inverse)));
+    const auto limit = static_cast<int>(0xffffffffU / static_cast<std::uint32_t>(m));
+    return _mm256_and_si256(AtMost(product, _mm256_set1_epi32(limit)),
+                            _mm256_cmpgt_epi32(bound, _mm256_set1_epi32(m - 1)));
+}
+
+// The divisors 2 to 7 in one pass: a multiple of 4 or 6 is one of 2 already.
+[[gnu::target("avx2")]] __m256i SmallDivisorDivides(__m256i n, __m256i bound) noexcept {
+    const __m256i even =
+        _mm256_cmpeq_epi32(_mm256_and_si256(n, _mm256_set1_epi32(1)), _mm256_setzero_si256());
+    const __m256i byTwo = _mm256_and_si256(even, _mm256_cmpgt_epi32(bound, _mm256_set1_epi32(1)));
+    const __m256i byThree = SmallOddDivides(n, bound, 3, 0xaaaaaaabU);
+    const __m256i byFive = SmallOddDivides(n, bound, 5, 0xcccccccdU);
+    const __m256i bySeven = SmallOddDivides(n, bound, 7, 0xb6db6db7U);
+    return _mm256_or_si256(_mm256_or_si256(byTwo, byThree), _mm256_or_si256(byFive, bySeven));
+}
+
+// The first stage: the verdict of every number of the chunk by the divisors below
+// FirstWindowDivisor, and the numbers still undecided (those that pass with a bound of
+// FirstWindowDivisor or more) as candidates. Returns how many candidates there are.
+[[gnu::target("avx2")]] std::int32_t FirstStage(std::int32_t first, std::int32_t count,
+                                                ChunkBuffers& buffers) noexcept {
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Lanes past the end repeat the last number, so that no lane leaves the 31-bit range.
+    const __m256i last = _mm256_set1_epi32(first + count - 1);
+    const __m256i windowsStart = _mm256_set1_epi32(FirstWindowDivisor - 1);
+    std::int32_t candidates = 0;
+    for (std::int32_t base = 0; base < count; base += Lanes) {
+        const __m256i n =
+            _mm256_min_epu32(_mm256_add_epi32(_mm256_set1_epi32(first + base), steps), last);
+        const __m256i bound = Bounds(n);
+        const unsigned rejected = LaneBits(SmallDivisorDivides(n, bound));
+        const unsigned undecided = ~rejected & LaneBits(_mm256_cmpgt_epi32(bound, windowsStart));
+        std::array<std::uint32_t, Lanes> values;
+        std::array<std::int32_t, Lanes> bounds;
+        Store(values.data(), n);
+        Store(bounds.data(), bound);
+        const std::int32_t lanes = std::min(Lanes, count - base);
+        for (std::int32_t lane = 0; lane < lanes; ++lane) {
+            const auto position = static_cast<std::size_t>(base + lane);
+            buffers.accepted[position] = static_cast<std::uint8_t>(((rejected >> lane) & 1U) ^ 1U);
+            const auto slot = static_cast<std::size_t>(candidates);
+            buffers.candidates[slot] = values[static_cast<std::size_t>(lane)];
+            buffers.bounds[slot] = bounds[static_cast<std::size_t>(lane)];
+            candidates += static_cast<std::int32_t>((undecided >> lane) & 1U);
+        }
+    }
+    return candidates;
+}
+
+// One bit per lane of the batch: set when a divisor from window.first to last divides that
+// lane's number. Each inverse is broadcast once and multiplied with every lane's number, rotated
+// by the divisor's power of two; hits are gathered by a minimum and tested once at the end.
+[[gnu::target("avx2")]] unsigned BatchHits(const DivisorTable& table, const DivisorWindow& window,
+                                           std::int32_t last,
+                                           const std::uint32_t* numbers) noexcept {
+    __m256i n[Vectors];
+    __m256i smallest[Vectors];
+    for (std::size_t v = 0; v < Vectors; ++v) {
+        n[v] = Load(numbers + v * Lanes);
+        smallest[v] = _mm256_set1_epi32(-1);
+    }
+    for (int k = 0; 1 << k <= last; ++k) {
+        const OddRun run = OddRunOf(window.first, last, k);
+        const __m128i right = _mm_cvtsi32_si128(k);
+        const __m128i left = _mm_cvtsi32_si128(32 - k);
+        __m256i rotated[Vectors];
+        for (std::size_t v = 0; v < Vectors; ++v) {
+            // A left shift by 32 gives 0, so k = 0 leaves the number as it is.
+            rotated[v] =
+                _mm256_or_si256(_mm256_srl_epi32(n[v], right), _mm256_sll_epi32(n[v], left));
+        }
+        for (std::size_t j = OddIndex(run.lowest); j <= OddIndex(run.highest); ++j) {
+            const __m256i inverse = _mm256_set1_epi32(static_cast<int>(table.oddInverse[j]));
+            for (std::size_t v = 0; v < Vectors; ++v) {
+                smallest[v] =
+                    _mm256_min_epu32(smallest[v], _mm256_mullo_epi32(rotated[v], inverse));
+            }
+        }
+    }
+    const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
+    unsigned hits = 0;
+    for (std::size_t v = 0; v < Vectors; ++v) {
+        hits |= LaneBits(AtMost(smallest[v], limit)) << (v * Lanes);
+    }
+    return hits;
+}
+
+// Runs the candidates from start to count through one window, batch by batch: records the
+// rejected ones and moves those that need the next window to the front, in order. Returns how
+// many moved.
+[[gnu::target("avx2")]] std::int32_t ScanWindow(const DivisorTable& table,
+                                                const DivisorWindow& window, std::int32_t first,
+                                                std::int32_t start, std::int32_t count,
+                                                ChunkBuffers& buffers) noexcept {
+    std::int32_t kept = 0;
+    for (std::int32_t batch = start; batch < count; batch += BatchLanes) {
+        const auto at = static_cast<std::size_t>(batch);
+        const auto lanes = static_cast<std::size_t>(std::min(BatchLanes, count - batch));
+        std::uint32_t* const numbers = buffers.candidates.data() + at;
+        // The last batch is filled up with copies of its last number, whose answers go unused.
+        std::fill(numbers + lanes, numbers + BatchLanes, numbers[lanes - 1]);
+        // Bounds grow with the numbers: the batch's last one has the largest.
+        const std::int32_t last = std::min(window.last, buffers.bounds[at + lanes - 1]);
+        const unsigned hits = BatchHits(table, window, last, numbers);
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            const std::uint32_t n = numbers[lane];
+            const std::int32_t bound = buffers.bounds[at + lane];
+            // A number whose bound lies below last was tried with a few divisors too many.
+            const bool rejected = ((hits >> lane) & 1U) != 0 &&
+                                  (bound >= last || FirstDivisorBetween(table, window.first, bound,
+                                                                        window.limit, n) != 0);
+            if (rejected) {
+                buffers.accepted[n - static_cast<std::uint32_t>(first)] = 0;
+            } else if (bound > window.last) {
+                buffers.candidates[static_cast<std::size_t>(kept)] = n;
+                buffers.bounds[static_cast<std::size_t>(kept)] = bound;
+                ++kept;
+            }
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
+[[gnu::target("avx2")]] std::span<const std::uint8_t>
+ScanChunkAvx2(std::int32_t first, std::int32_t count, ChunkBuffers& buffers) {
+    // The first number's bound raises for a negative one, as IsPrime would; the numbers after
+    // a non-negative first are all non-negative.
+    static_cast<void>(TrialBound(first));
+    const DivisorTable& table = Divisors();
+    std::int32_t candidates = FirstStage(first, count, buffers);
+    for (const DivisorWindow& window : Windows) {
+        // The candidates whose bound lies below the window are accepted; they come first.
+        const auto* const bounds = buffers.bounds.data();
+        const auto start = static_cast<std::int32_t>(
+            std::lower_bound(bounds, bounds + candidates, window.first) - bounds);
+        if (start == candidates) {
+            break;
+        }
+        candidates = ScanWindow(table, window, first, start, candidates, buffers);
+    }
+    return {buffers.accepted.data(), static_cast<std::size_t>(count)};
+}
+
+} // namespace prime
+
+#endif
