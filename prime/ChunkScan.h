@@ -15,7 +15,7 @@ namespace prime {
 inline constexpr std::int32_t ChunkSize = 4096;
 
 // Numbers tried together against one divisor by the AVX2 chunk scan.
-inline constexpr std::int32_t BatchLanes = 24;
+inline constexpr std::int32_t BatchLanes = 32;
 
 // The verdicts of the last chunk and the working lists behind them: a fixed size, whatever the
 // range.

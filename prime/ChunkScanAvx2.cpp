@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace prime {
 
@@ -16,7 +18,7 @@ namespace {
 
 constexpr std::int32_t Lanes = 8;
 constexpr std::size_t Vectors = BatchLanes / Lanes;
-static_assert(Vectors * Lanes == BatchLanes && ChunkSize % Lanes == 0);
+static_assert(Vectors * Lanes == BatchLanes && BatchLanes <= 64 && ChunkSize % Lanes == 0);
 
 [[gnu::target("avx2")]] __m256i Load(const void* source) noexcept {
     return _mm256_loadu_si256(static_cast<const __m256i*>(source));
@@ -68,6 +70,44 @@ static_assert(Vectors * Lanes == BatchLanes && ChunkSize % Lanes == 0);
     return _mm256_or_si256(_mm256_or_si256(byTwo, byThree), _mm256_or_si256(byFive, bySeven));
 }
 
+// For each set of lanes (one bit each): one byte per lane, 1 where the lane's bit is set.
+constexpr std::array<std::uint64_t, 256> LaneBytes = [] {
+    std::array<std::uint64_t, 256> bytes{};
+    for (std::size_t bits = 0; bits < bytes.size(); ++bits) {
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            bytes[bits] |= std::uint64_t{(bits >> lane) & 1U} << (8 * lane);
+        }
+    }
+    return bytes;
+}();
+
+// For each set of lanes: the set lanes in increasing order, then the rest, as a permutation.
+constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
+    std::array<std::array<std::uint8_t, Lanes>, 256> orders{};
+    for (std::size_t bits = 0; bits < orders.size(); ++bits) {
+        std::size_t next = 0;
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            if (((bits >> lane) & 1U) != 0) {
+                orders[bits][next++] = static_cast<std::uint8_t>(lane);
+            }
+        }
+        while (next < Lanes) {
+            orders[bits][next++] = 0;
+        }
+    }
+    return orders;
+}();
+
+// Writes the lanes of values chosen by bits, in order, from target on (all eight lanes are
+// written). Returns how many were chosen.
+[[gnu::target("avx2")]] std::int32_t StorePacked(void* target, __m256i values,
+                                                 unsigned bits) noexcept {
+    const __m256i order = _mm256_cvtepu8_epi32(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(PackedOrder[bits].data())));
+    Store(target, _mm256_permutevar8x32_epi32(values, order));
+    return std::popcount(bits);
+}
+
 // The first stage: the verdict of every number of the chunk by the divisors below
 // FirstWindowDivisor, and the numbers still undecided (those that pass with a bound of
 // FirstWindowDivisor or more) as candidates. Returns how many candidates there are.
@@ -83,20 +123,17 @@ static_assert(Vectors * Lanes == BatchLanes && ChunkSize % Lanes == 0);
             _mm256_min_epu32(_mm256_add_epi32(_mm256_set1_epi32(first + base), steps), last);
         const __m256i bound = Bounds(n);
         const unsigned rejected = LaneBits(SmallDivisorDivides(n, bound));
-        const unsigned undecided = ~rejected & LaneBits(_mm256_cmpgt_epi32(bound, windowsStart));
-        std::array<std::uint32_t, Lanes> values;
-        std::array<std::int32_t, Lanes> bounds;
-        Store(values.data(), n);
-        Store(bounds.data(), bound);
-        const std::int32_t lanes = std::min(Lanes, count - base);
-        for (std::int32_t lane = 0; lane < lanes; ++lane) {
-            const auto position = static_cast<std::size_t>(base + lane);
-            buffers.accepted[position] = static_cast<std::uint8_t>(((rejected >> lane) & 1U) ^ 1U);
-            const auto slot = static_cast<std::size_t>(candidates);
-            buffers.candidates[slot] = values[static_cast<std::size_t>(lane)];
-            buffers.bounds[slot] = bounds[static_cast<std::size_t>(lane)];
-            candidates += static_cast<std::int32_t>((undecided >> lane) & 1U);
-        }
+        // Only the lanes inside the chunk become candidates.
+        const unsigned inside =
+            0xffU >> static_cast<unsigned>(Lanes - std::min(Lanes, count - base));
+        const unsigned undecided =
+            ~rejected & inside & LaneBits(_mm256_cmpgt_epi32(bound, windowsStart));
+        // ChunkSize is a multiple of Lanes, so the bytes past count still lie in the buffer.
+        const std::uint64_t verdicts = LaneBytes[~rejected & 0xffU];
+        std::memcpy(&buffers.accepted[static_cast<std::size_t>(base)], &verdicts, sizeof verdicts);
+        const auto slot = static_cast<std::size_t>(candidates);
+        StorePacked(&buffers.candidates[slot], n, undecided);
+        candidates += StorePacked(&buffers.bounds[slot], bound, undecided);
     }
     return candidates;
 }
@@ -104,9 +141,9 @@ static_assert(Vectors * Lanes == BatchLanes && ChunkSize % Lanes == 0);
 // One bit per lane of the batch: set when a divisor from window.first to last divides that
 // lane's number. Each inverse is broadcast once and multiplied with every lane's number, rotated
 // by the divisor's power of two; hits are gathered by a minimum and tested once at the end.
-[[gnu::target("avx2")]] unsigned BatchHits(const DivisorTable& table, const DivisorWindow& window,
-                                           std::int32_t last,
-                                           const std::uint32_t* numbers) noexcept {
+[[gnu::target("avx2")]] std::uint64_t BatchHits(const DivisorTable& table,
+                                                const DivisorWindow& window, std::int32_t last,
+                                                const std::uint32_t* numbers) noexcept {
     __m256i n[Vectors];
     __m256i smallest[Vectors];
     for (std::size_t v = 0; v < Vectors; ++v) {
@@ -123,6 +160,7 @@ static_assert(Vectors * Lanes == BatchLanes && ChunkSize % Lanes == 0);
             rotated[v] =
                 _mm256_or_si256(_mm256_srl_epi32(n[v], right), _mm256_sll_epi32(n[v], left));
         }
+#pragma GCC unroll 4
         for (std::size_t j = OddIndex(run.lowest); j <= OddIndex(run.highest); ++j) {
             const __m256i inverse = _mm256_set1_epi32(static_cast<int>(table.oddInverse[j]));
             for (std::size_t v = 0; v < Vectors; ++v) {
@@ -132,9 +170,9 @@ static_assert(Vectors * Lanes == BatchLanes && ChunkSize % Lanes == 0);
         }
     }
     const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
-    unsigned hits = 0;
+    std::uint64_t hits = 0;
     for (std::size_t v = 0; v < Vectors; ++v) {
-        hits |= LaneBits(AtMost(smallest[v], limit)) << (v * Lanes);
+        hits |= std::uint64_t{LaneBits(AtMost(smallest[v], limit))} << (v * Lanes);
     }
     return hits;
 }
@@ -155,21 +193,20 @@ static_assert(Vectors * Lanes == BatchLanes && ChunkSize % Lanes == 0);
         std::fill(numbers + lanes, numbers + BatchLanes, numbers[lanes - 1]);
         // Bounds grow with the numbers: the batch's last one has the largest.
         const std::int32_t last = std::min(window.last, buffers.bounds[at + lanes - 1]);
-        const unsigned hits = BatchHits(table, window, last, numbers);
+        const std::uint64_t hits = BatchHits(table, window, last, numbers);
         for (std::size_t lane = 0; lane < lanes; ++lane) {
             const std::uint32_t n = numbers[lane];
             const std::int32_t bound = buffers.bounds[at + lane];
+            bool rejected = ((hits >> lane) & 1U) != 0;
             // A number whose bound lies below last was tried with a few divisors too many.
-            const bool rejected = ((hits >> lane) & 1U) != 0 &&
-                                  (bound >= last || FirstDivisorBetween(table, window.first, bound,
-                                                                        window.limit, n) != 0);
-            if (rejected) {
-                buffers.accepted[n - static_cast<std::uint32_t>(first)] = 0;
-            } else if (bound > window.last) {
-                buffers.candidates[static_cast<std::size_t>(kept)] = n;
-                buffers.bounds[static_cast<std::size_t>(kept)] = bound;
-                ++kept;
+            if (rejected && bound < last) {
+                rejected = FirstDivisorBetween(table, window.first, bound, window.limit, n) != 0;
             }
+            // Every candidate is accepted so far; kept numbers are written over, in order.
+            buffers.accepted[n - static_cast<std::uint32_t>(first)] = rejected ? 0 : 1;
+            buffers.candidates[static_cast<std::size_t>(kept)] = n;
+            buffers.bounds[static_cast<std::size_t>(kept)] = bound;
+            kept += !rejected && bound > window.last ? 1 : 0;
         }
     }
     return kept;
