@@ -9,19 +9,20 @@ namespace prime {
 
 namespace {
 
-// True when a divisor from window.first to last divides n: the smallest product of the rotated
-// number with an inverse is within the window's limit. No branch inside the window.
+// True when a divisor from window.first to last divides n: a product of the rotated number with
+// an inverse is within the window's limit. No branch inside the window, so that the compiler
+// can test several divisors at once.
 bool WindowDivides(const DivisorTable& table, const DivisorWindow& window, std::int32_t last,
                    std::uint32_t n) noexcept {
-    std::uint32_t smallest = 0xffffffffU;
+    std::uint32_t within = 0;
     for (int k = 0; 1 << k <= last; ++k) {
         const OddRun run = OddRunOf(window.first, last, k);
         const std::uint32_t rotated = std::rotr(n, k);
         for (std::size_t j = OddIndex(run.lowest); j <= OddIndex(run.highest); ++j) {
-            smallest = std::min(smallest, rotated * table.oddInverse[j]);
+            within |= rotated * table.oddInverse[j] <= window.limit ? 1U : 0U;
         }
     }
-    return smallest <= window.limit;
+    return within != 0;
 }
 
 } // namespace
