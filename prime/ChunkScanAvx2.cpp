@@ -198,7 +198,8 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
             const std::uint32_t n = numbers[lane];
             const std::int32_t bound = buffers.bounds[at + lane];
             bool rejected = ((hits >> lane) & 1U) != 0;
-            // A number whose bound lies below last was tried with a few divisors too many.
+            // A number whose bound lies below last was tried with a few divisors too many: a hit
+            // counts only when a divisor up to its own bound divides it.
             if (rejected && bound < last) {
                 rejected = FirstDivisorBetween(table, window.first, bound, window.limit, n) != 0;
             }
