@@ -132,34 +132,25 @@ void RegisterScans(const std::vector<Form>& forms, const std::vector<double>& di
     }
 }
 
-// The console report, also keeping each benchmark's times per iteration for the summary.
+// The console report, also keeping each benchmark's median time per iteration for the summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     RecordingReporter() : ConsoleReporter(OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+                run.aggregate_name == "median") {
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The median time of each benchmark that ran.
-    [[nodiscard]] std::map<std::string, double> Medians() const {
-        std::map<std::string, double> medians;
-        for (auto [name, times] : times_) {
-            std::sort(times.begin(), times.end());
-            const std::size_t middle = times.size() / 2;
-            medians[name] =
-                times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-        }
-        return medians;
-    }
+    [[nodiscard]] const std::map<std::string, double>& Medians() const { return medians_; }
 
 private:
-    std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, double> medians_;
 };
 
 // One line per range: each form's speed-up over the plain loop (medians), for the forms that
