@@ -115,7 +115,7 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
                                                 ChunkBuffers& buffers) noexcept {
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // Lanes past the end repeat the last number, so that no lane leaves the 31-bit range.
-    const __m256i last = _mm256_set1_epi32(first + count - 1);
+    const __m256i last = _mm256_set1_epi32(first + (count - 1));
     const __m256i windowsStart = _mm256_set1_epi32(FirstWindowDivisor - 1);
     std::int32_t candidates = 0;
     for (std::int32_t base = 0; base < count; base += Lanes) {
