@@ -177,6 +177,45 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
     return hits;
 }
 
+// One bit per lane of the batch at bounds: set where the bound is above value.
+[[gnu::target("avx2")]] std::uint64_t BoundsAbove(const std::int32_t* bounds,
+                                                  std::int32_t value) noexcept {
+    const __m256i threshold = _mm256_set1_epi32(value);
+    std::uint64_t above = 0;
+    for (std::size_t v = 0; v < Vectors; ++v) {
+        above |= std::uint64_t{LaneBits(_mm256_cmpgt_epi32(Load(bounds + v * Lanes), threshold))}
+                 << (v * Lanes);
+    }
+    return above;
+}
+
+// The lanes of bits, lowest first.
+template <typename Visit> void ForEachLane(std::uint64_t bits, Visit visit) {
+    for (; bits != 0; bits &= bits - 1) {
+        visit(static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+}
+
+// Writes the batch's numbers and bounds of the lanes in keep to the candidates from kept on, in
+// order, and returns the new count. Every lane is read before any is written, so kept may lie
+// inside the batch.
+[[gnu::target("avx2")]] std::int32_t Keep(ChunkBuffers& buffers, std::size_t at, std::uint64_t keep,
+                                          std::int32_t kept) noexcept {
+    __m256i numbers[Vectors];
+    __m256i bounds[Vectors];
+    for (std::size_t v = 0; v < Vectors; ++v) {
+        numbers[v] = Load(&buffers.candidates[at + v * Lanes]);
+        bounds[v] = Load(&buffers.bounds[at + v * Lanes]);
+    }
+    for (std::size_t v = 0; v < Vectors; ++v) {
+        const auto bits = static_cast<unsigned>(keep >> (v * Lanes)) & 0xffU;
+        const auto slot = static_cast<std::size_t>(kept);
+        StorePacked(&buffers.candidates[slot], numbers[v], bits);
+        kept += StorePacked(&buffers.bounds[slot], bounds[v], bits);
+    }
+    return kept;
+}
+
 // Runs the candidates from start to count through one window, batch by batch: records the
 // rejected ones and moves those that need the next window to the front, in order. Returns how
 // many moved.
@@ -189,26 +228,26 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
         const auto at = static_cast<std::size_t>(batch);
         const auto lanes = static_cast<std::size_t>(std::min(BatchLanes, count - batch));
         std::uint32_t* const numbers = buffers.candidates.data() + at;
+        const std::int32_t* const bounds = buffers.bounds.data() + at;
         // The last batch is filled up with copies of its last number, whose answers go unused.
         std::fill(numbers + lanes, numbers + BatchLanes, numbers[lanes - 1]);
+        const std::uint64_t inside = (std::uint64_t{2} << (lanes - 1)) - 1;
         // Bounds grow with the numbers: the batch's last one has the largest.
-        const std::int32_t last = std::min(window.last, buffers.bounds[at + lanes - 1]);
-        const std::uint64_t hits = BatchHits(table, window, last, numbers);
-        for (std::size_t lane = 0; lane < lanes; ++lane) {
-            const std::uint32_t n = numbers[lane];
-            const std::int32_t bound = buffers.bounds[at + lane];
-            bool rejected = ((hits >> lane) & 1U) != 0;
-            // A number whose bound lies below last was tried with a few divisors too many: a hit
-            // counts only when a divisor up to its own bound divides it.
-            if (rejected && bound < last) {
-                rejected = FirstDivisorBetween(table, window.first, bound, window.limit, n) != 0;
+        const std::int32_t last = std::min(window.last, bounds[lanes - 1]);
+        const std::uint64_t hits = BatchHits(table, window, last, numbers) & inside;
+        std::uint64_t rejected = hits & BoundsAbove(bounds, last - 1);
+        // A number whose bound lies below last was tried with a few divisors too many: a hit
+        // counts only when a divisor up to its own bound divides it.
+        ForEachLane(hits & ~rejected, [&](std::size_t lane) {
+            if (FirstDivisorBetween(table, window.first, bounds[lane], window.limit,
+                                    numbers[lane]) != 0) {
+                rejected |= std::uint64_t{1} << lane;
             }
-            // Every candidate is accepted so far; kept numbers are written over, in order.
-            buffers.accepted[n - static_cast<std::uint32_t>(first)] = rejected ? 0 : 1;
-            buffers.candidates[static_cast<std::size_t>(kept)] = n;
-            buffers.bounds[static_cast<std::size_t>(kept)] = bound;
-            kept += !rejected && bound > window.last ? 1 : 0;
-        }
+        });
+        ForEachLane(rejected, [&](std::size_t lane) {
+            buffers.accepted[numbers[lane] - static_cast<std::uint32_t>(first)] = 0;
+        });
+        kept = Keep(buffers, at, inside & ~rejected & BoundsAbove(bounds, window.last), kept);
     }
     return kept;
 }
