@@ -64,6 +64,35 @@ constexpr std::size_t Lanes = 8;
     return _mm256_testz_si256(within, within) == 0;
 }
 
+// The first divisor from window.first to last that divides n, or 0. Each run of odd m (one
+// power of two) is sorted, so its first hit is its smallest divisor; the smallest over the runs
+// is the first in order.
+[[gnu::target("avx2")]] std::int32_t FirstDividing(const DivisorTable& table,
+                                                   const DivisorWindow& window, std::int32_t last,
+                                                   std::uint32_t n) noexcept {
+    const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
+    std::int32_t first = 0;
+    for (int k = 0; 1 << k <= last; ++k) {
+        const OddRun run = OddRunOf(window.first, last, k);
+        const __m256i rotated = _mm256_set1_epi32(static_cast<int>(std::rotr(n, k)));
+        const std::size_t end = OddIndex(run.highest) + 1;
+        for (std::size_t j = OddIndex(run.lowest); j < end; j += Lanes) {
+            const __m256i products = _mm256_or_si256(
+                _mm256_mullo_epi32(rotated, LoadLanes(&table.oddInverse[j])), LanesFrom(end - j));
+            const auto within = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(
+                _mm256_cmpeq_epi32(_mm256_min_epu32(products, limit), products))));
+            if (within != 0) {
+                const auto m = static_cast<std::int32_t>(
+                    2 * (j + static_cast<std::size_t>(std::countr_zero(within))) + 1);
+                const std::int32_t d = m << k;
+                first = first == 0 ? d : std::min(first, d);
+                break;
+            }
+        }
+    }
+    return first;
+}
+
 } // namespace
 
 [[gnu::target("avx2")]] std::int32_t FirstDivisorAvx2(std::int32_t n) {
@@ -80,7 +109,7 @@ constexpr std::size_t Lanes = 8;
         }
         const std::int32_t last = std::min(window.last, bound);
         if (WindowDivides(table, window, last, value)) {
-            return FirstDivisorBetween(table, window.first, last, window.limit, value);
+            return FirstDividing(table, window, last, value);
         }
     }
     return 0;
