@@ -1,6 +1,9 @@
 // The trial division forms against the plain division loop over whole ranges, with a closing
-// summary of how many times faster each form is.
+// summary of how many times faster each form is and how many trial divisions it stands for per
+// nanosecond.
 
+#include "prime/ChunkScan.h"
+#include "prime/FindPrimes.h"
 #include "prime/PlainTrialDivision.h"
 #include "prime/TrialDivision.h"
 
@@ -10,12 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-using FirstDivisorFn = std::int32_t (*)(std::int32_t);
 
 struct Range {
     std::int32_t first;
@@ -26,25 +28,74 @@ struct Range {
 // range, where the bound is small and composites end early.
 const Range Ranges[] = {{2145483647, 2147483647}, {0, 10000000}};
 
+// How many numbers of the range a form accepts.
+using ScanFn = std::int64_t (*)(Range);
+
 struct Form {
     const char* name;
-    FirstDivisorFn firstDivisor;
+    ScanFn scan;
 };
 
 constexpr const char* PlainName = "plain";
 
-// The machine may be shared: the summary takes the best of a few runs.
-constexpr int Repetitions = 3;
+// The machine may be shared: the summary takes the median of these runs.
+constexpr int Repetitions = 5;
+
+template <std::int32_t (*FirstDivisor)(std::int32_t)> std::int64_t NumberByNumber(Range range) {
+    std::int64_t accepted = 0;
+    for (std::int64_t n = range.first; n <= range.last; ++n) {
+        accepted += FirstDivisor(static_cast<std::int32_t>(n)) == 0 ? 1 : 0;
+    }
+    return accepted;
+}
+
+template <std::span<const std::uint8_t> (*ScanChunk)(std::int32_t, std::int32_t,
+                                                     prime::ChunkBuffers&)>
+std::int64_t ChunkByChunk(Range range) {
+    const auto buffers = std::make_unique<prime::ChunkBuffers>();
+    std::int64_t accepted = 0;
+    for (std::int64_t start = range.first; start <= range.last; start += prime::ChunkSize) {
+        const auto count = static_cast<std::int32_t>(
+            std::min<std::int64_t>(prime::ChunkSize, range.last - start + 1));
+        for (const std::uint8_t verdict :
+             ScanChunk(static_cast<std::int32_t>(start), count, *buffers)) {
+            accepted += verdict;
+        }
+    }
+    return accepted;
+}
+
+// The product's whole scan, result lines included.
+std::int64_t WholeScan(Range range) {
+    std::unique_ptr<rtl::TStringList> list;
+    prime::FindPrimes(range.first, range.last, list);
+    return static_cast<std::int64_t>(list->Count());
+}
 
 std::vector<Form> FormsHere() {
-    std::vector<Form> forms = {{PlainName, prime::FirstDivisorPlain},
-                               {"portable", prime::FirstDivisorPortable}};
+    std::vector<Form> forms = {{PlainName, NumberByNumber<prime::FirstDivisorPlain>},
+                               {"portable", NumberByNumber<prime::FirstDivisorPortable>},
+                               {"portable-chunks", ChunkByChunk<prime::ScanChunkPortable>}};
 #if PRIME_HAS_AVX2_KERNEL
     if (prime::HasAvx2()) {
-        forms.push_back({"avx2", prime::FirstDivisorAvx2});
+        forms.push_back({"avx2", NumberByNumber<prime::FirstDivisorAvx2>});
+        forms.push_back({"avx2-batch", ChunkByChunk<prime::ScanChunkAvx2>});
     }
 #endif
+    forms.push_back({"FindPrimes", WholeScan});
     return forms;
+}
+
+// The trial divisions the in-order loop makes over the range: d - 1 for a number first divided
+// by d, r - 1 for an accepted number with bound r >= 2.
+double TrialDivisions(Range range) {
+    double count = 0;
+    for (std::int64_t n = range.first; n <= range.last; ++n) {
+        const auto value = static_cast<std::int32_t>(n);
+        const std::int32_t divisor = prime::FirstDivisorPortable(value);
+        count += divisor != 0 ? divisor - 1 : std::max(prime::TrialBound(value) - 1, 0);
+    }
+    return count;
 }
 
 std::string RangeName(const Range& range) {
@@ -55,68 +106,72 @@ std::string BenchmarkName(const Form& form, const Range& range) {
     return std::string("Scan/") + form.name + "/" + RangeName(range);
 }
 
-void Scan(benchmark::State& state, FirstDivisorFn firstDivisor, Range range) {
+void Scan(benchmark::State& state, ScanFn scan, Range range, double divisions) {
     std::int64_t accepted = 0;
     for (auto _ : state) {
-        accepted = 0;
-        for (std::int64_t n = range.first; n <= range.last; ++n) {
-            accepted += firstDivisor(static_cast<std::int32_t>(n)) == 0 ? 1 : 0;
-        }
+        accepted = scan(range);
         benchmark::DoNotOptimize(accepted);
     }
     state.counters["accepted"] = static_cast<double>(accepted);
+    // A rate per second of a count in billions: divisions per nanosecond.
+    state.counters["checks/ns"] =
+        benchmark::Counter(divisions * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
     state.SetItemsProcessed(state.iterations() * (std::int64_t{range.last} - range.first + 1));
 }
 
-void RegisterScans(const std::vector<Form>& forms) {
-    for (const Range& range : Ranges) {
+void RegisterScans(const std::vector<Form>& forms, const std::vector<double>& divisions) {
+    for (std::size_t r = 0; r < std::size(Ranges); ++r) {
         for (const Form& form : forms) {
-            benchmark::RegisterBenchmark(BenchmarkName(form, range).c_str(), Scan,
-                                         form.firstDivisor, range)
+            benchmark::RegisterBenchmark(BenchmarkName(form, Ranges[r]).c_str(), Scan, form.scan,
+                                         Ranges[r], divisions[r])
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
+                ->Iterations(1)
                 ->Repetitions(Repetitions);
         }
     }
 }
 
-// The console report, also keeping each benchmark's best time per iteration for the summary.
+// The console report, also keeping each benchmark's median time per iteration for the summary.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     RecordingReporter() : ConsoleReporter(OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                const double time = run.GetAdjustedRealTime();
-                double& best = times_.try_emplace(run.run_name.function_name, time).first->second;
-                best = std::min(best, time);
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+                run.aggregate_name == "median") {
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    [[nodiscard]] const std::map<std::string, double>& Times() const { return times_; }
+    [[nodiscard]] const std::map<std::string, double>& Medians() const { return medians_; }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, double> medians_;
 };
 
-// One line per range: each form's speed-up over the plain loop, for the forms that ran.
-void PrintSpeedUps(const std::vector<Form>& forms, const std::map<std::string, double>& times) {
-    for (const Range& range : Ranges) {
-        const auto plain = times.find(BenchmarkName(forms.front(), range));
-        if (plain == times.end()) {
+// One line per range: each form's speed-up over the plain loop (medians), for the forms that
+// ran, with its trial divisions per nanosecond.
+void PrintSpeedUps(const std::vector<Form>& forms, const std::vector<double>& divisions,
+                   const std::map<std::string, double>& medians) {
+    for (std::size_t r = 0; r < std::size(Ranges); ++r) {
+        const auto plain = medians.find(BenchmarkName(forms.front(), Ranges[r]));
+        if (plain == medians.end()) {
             continue;
         }
-        std::printf("speed-up over the plain loop, %s:", RangeName(range).c_str());
+        std::printf("median speed-up over the plain loop, %s (%.0f trial divisions):\n",
+                    RangeName(Ranges[r]).c_str(), divisions[r]);
         for (const Form& form : forms) {
-            const auto time = times.find(BenchmarkName(form, range));
-            if (form.name != PlainName && time != times.end()) {
-                std::printf(" %s %.2fx", form.name, plain->second / time->second);
+            const auto time = medians.find(BenchmarkName(form, Ranges[r]));
+            if (time != medians.end()) {
+                // The times are in milliseconds.
+                std::printf("  %-16s %8.1f ms %7.2fx %6.2f checks/ns\n", form.name, time->second,
+                            plain->second / time->second, divisions[r] / (time->second * 1e6));
             }
         }
-        std::printf("\n");
     }
 }
 
@@ -124,7 +179,11 @@ void PrintSpeedUps(const std::vector<Form>& forms, const std::map<std::string, d
 
 int main(int argc, char** argv) {
     const std::vector<Form> forms = FormsHere();
-    RegisterScans(forms);
+    std::vector<double> divisions;
+    for (const Range& range : Ranges) {
+        divisions.push_back(TrialDivisions(range));
+    }
+    RegisterScans(forms, divisions);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -132,6 +191,6 @@ int main(int argc, char** argv) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    PrintSpeedUps(forms, reporter.Times());
+    PrintSpeedUps(forms, divisions, reporter.Medians());
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "prime/DivisorTable.h"
 
-#include <limits>
-
 namespace prime {
 
 namespace {
@@ -18,15 +16,17 @@ constexpr std::uint32_t InverseOfOdd(std::uint32_t m) noexcept {
 
 static_assert(InverseOfOdd(3) * 3U == 1U && InverseOfOdd(46339) * 46339U == 1U);
 
+// Every window's limit must also serve its last divisor.
+static_assert(std::all_of(Windows.begin(), Windows.end(), [](const DivisorWindow& window) {
+    return window.limit <= 0xffffffffU / static_cast<std::uint32_t>(window.last);
+}));
+static_assert(Windows.back().last >= LargestBound);
+
 } // namespace
 
 DivisorTable::DivisorTable() noexcept {
     for (std::size_t index = 0; index < Size; ++index) {
-        const auto d = static_cast<std::uint32_t>(FirstTrialDivisor + static_cast<int>(index));
-        const int k = std::countr_zero(d);
-        inverse[index] = InverseOfOdd(d >> k);
-        limit[index] = std::numeric_limits<std::uint32_t>::max() / d;
-        shift[index] = static_cast<std::uint8_t>(k);
+        oddInverse[index] = InverseOfOdd(static_cast<std::uint32_t>(2 * index + 1));
     }
 }
 

@@ -1,6 +1,14 @@
-// Per-divisor constants that turn "d divides n" into a multiplication, a rotation and a comparison.
+// The constants that turn "d divides n" into one multiplication and one comparison.
+//
+// For d = 2^k * m with m odd and 0 <= n < 2^31: d divides n exactly when
+// rotr(n, k) * m^-1 (modulo 2^32) <= limit, for any limit from floor((2^31 - 1) / d) to
+// floor((2^32 - 1) / d). A product no larger than that limit times m stays below 2^(32 - k), so
+// it is rotr(n, k) itself: the low k bits of n are 0 and n is d times the product. So the number
+// is rotated instead of the divisor, and one limit serves a whole window of divisors up to about
+// twice its first one; the table holds only the inverses of the odd numbers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -12,36 +20,91 @@ namespace prime {
 inline constexpr std::int32_t FirstTrialDivisor = 2;
 inline constexpr std::int32_t LargestBound = 46341;
 
-// For d = 2^k * m with m odd: n (any 32-bit value) is a multiple of d exactly when
-// rotr(n * inverse, k) <= limit, where inverse * m = 1 modulo 2^32 and
-// limit = floor((2^32 - 1) / d). Entry i describes d = FirstTrialDivisor + i. The entries run
-// past LargestBound to a whole number of blocks of Lanes, so that a block starting at or below
-// LargestBound can always be read in full.
+// The divisors below this are tried one by one before the windows start.
+inline constexpr std::int32_t FirstWindowDivisor = 8;
+
+// Inverses modulo 2^32 of the odd numbers: entry j belongs to m = 2j + 1. The entries run a
+// little past LargestBound so that eight of them can be read from any entry up to it.
 struct DivisorTable {
     // Fills every entry.
     DivisorTable() noexcept;
 
-    static constexpr std::size_t Lanes = 8;
-    static constexpr std::size_t Size =
-        (LargestBound - FirstTrialDivisor + 1 + Lanes - 1) / Lanes * Lanes;
+    static constexpr std::size_t Size = (LargestBound + 1) / 2 + 8;
 
-    alignas(32) std::array<std::uint32_t, Size> inverse;
-    alignas(32) std::array<std::uint32_t, Size> limit;
-    alignas(32) std::array<std::uint8_t, Size> shift;
+    alignas(32) std::array<std::uint32_t, Size> oddInverse;
 };
 
 // The table, built once before main runs (or on first use, whichever comes first).
 [[nodiscard]] const DivisorTable& Divisors() noexcept;
 
-// Position of divisor d in the table, for FirstTrialDivisor <= d < FirstTrialDivisor + Size.
-[[nodiscard]] constexpr std::size_t DivisorIndex(std::int32_t d) noexcept {
-    return static_cast<std::size_t>(d - FirstTrialDivisor);
+// Position in the table of the odd m.
+[[nodiscard]] constexpr std::size_t OddIndex(std::uint32_t m) noexcept {
+    return m / 2;
 }
 
-// True when the divisor at index divides n; the scalar form of the test.
-[[nodiscard]] inline bool DividesAt(const DivisorTable& table, std::size_t index,
-                                    std::uint32_t n) noexcept {
-    return std::rotr(n * table.inverse[index], table.shift[index]) <= table.limit[index];
+// True when d (2 to LargestBound) divides n (0 to 2^31 - 1), for a limit in the range the
+// header describes for d.
+[[nodiscard]] inline bool Divides(const DivisorTable& table, std::int32_t d, std::uint32_t n,
+                                  std::uint32_t limit) noexcept {
+    const int k = std::countr_zero(static_cast<std::uint32_t>(d));
+    const std::uint32_t m = static_cast<std::uint32_t>(d) >> k;
+    return std::rotr(n, k) * table.oddInverse[OddIndex(m)] <= limit;
+}
+
+// The smallest limit that serves divisor d.
+[[nodiscard]] constexpr std::uint32_t LimitFor(std::int32_t d) noexcept {
+    return 0x7fffffffU / static_cast<std::uint32_t>(d);
+}
+
+// Divisors first..last (last may pass LargestBound) that share one limit.
+struct DivisorWindow {
+    std::int32_t first;
+    std::int32_t last;
+    std::uint32_t limit;
+};
+
+// The longest window: its inverses (at most this many 4-byte entries) stay in the first-level
+// cache while a batch of numbers runs through them.
+inline constexpr std::int32_t LongestWindow = 2048;
+
+// The window that starts at first: as long as its first divisor's limit serves it.
+[[nodiscard]] constexpr DivisorWindow WindowFrom(std::int32_t first) noexcept {
+    const std::uint32_t limit = LimitFor(first);
+    const auto widest = static_cast<std::int32_t>(0xffffffffU / limit);
+    return {first, std::min(widest, first + LongestWindow - 1), limit};
+}
+
+[[nodiscard]] constexpr std::size_t CountWindows() noexcept {
+    std::size_t count = 0;
+    for (std::int32_t d = FirstWindowDivisor; d <= LargestBound; d = WindowFrom(d).last + 1) {
+        ++count;
+    }
+    return count;
+}
+
+// The windows from FirstWindowDivisor on, in increasing order, until one reaches LargestBound.
+inline constexpr std::array<DivisorWindow, CountWindows()> Windows = [] {
+    std::array<DivisorWindow, CountWindows()> windows{};
+    std::int32_t d = FirstWindowDivisor;
+    for (DivisorWindow& window : windows) {
+        window = WindowFrom(d);
+        d = window.last + 1;
+    }
+    return windows;
+}();
+
+// The odd numbers m for which 2^k * m lies in first..last (empty when lowest > highest). Needs
+// 2^k <= last.
+struct OddRun {
+    std::uint32_t lowest;
+    std::uint32_t highest;
+};
+
+[[nodiscard]] constexpr OddRun OddRunOf(std::int32_t first, std::int32_t last, int k) noexcept {
+    const std::uint32_t step = 1U << static_cast<unsigned>(k);
+    const std::uint32_t lowest = (static_cast<std::uint32_t>(first) + step - 1) >> k | 1U;
+    const std::uint32_t top = static_cast<std::uint32_t>(last) >> k;
+    return {lowest, top - 1 + (top & 1U)};
 }
 
 } // namespace prime

@@ -1,7 +1,9 @@
 #include "prime/FindPrimes.h"
 
-#include "prime/IsPrime.h"
+#include "prime/ChunkScan.h"
 #include "prime/ResultLine.h"
+
+#include <algorithm>
 
 namespace prime {
 
@@ -11,16 +13,20 @@ void FindPrimes(std::int32_t first, std::int32_t last,
     if (last < first) {
         return;
     }
+    const auto buffers = std::make_unique<ChunkBuffers>();
     std::int32_t counter = 0;
-    // The end test comes after the number is handled, so that last = 2147483647 stops there
-    // instead of stepping past the largest value.
-    for (std::int32_t n = first;; ++n) {
-        if (IsPrime(n)) {
-            ++counter;
-            AddResultLine(*resultList, counter, n);
-        }
-        if (n == last) {
-            return;
+    // Chunk starts are counted in 64 bits, so that the step past the last chunk cannot
+    // overflow when last is 2147483647.
+    for (std::int64_t start = first; start <= last; start += ChunkSize) {
+        const auto chunkFirst = static_cast<std::int32_t>(start);
+        const auto count =
+            static_cast<std::int32_t>(std::min<std::int64_t>(ChunkSize, last - start + 1));
+        const std::span<const std::uint8_t> accepted = ScanChunk(chunkFirst, count, *buffers);
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (accepted[static_cast<std::size_t>(i)] != 0) {
+                ++counter;
+                AddResultLine(*resultList, counter, chunkFirst + i);
+            }
         }
     }
 }

@@ -21,7 +21,8 @@ namespace prime {
 [[nodiscard]] std::int32_t TrialBound(std::int32_t n);
 
 // The first d from 2 to TrialBound(n) that divides n, or 0 when there is none (n is accepted).
-// Raises as TrialBound does, before any divisibility test. Scalar multiply-and-compare.
+// Raises as TrialBound does, before any divisibility test. Scalar multiply-and-compare, a window
+// of divisors between two branches.
 [[nodiscard]] std::int32_t FirstDivisorPortable(std::int32_t n);
 
 #if PRIME_HAS_AVX2_KERNEL

@@ -1,51 +1,96 @@
 #include "prime/DivisorTable.h"
+#include "prime/InOrderSearch.h"
 #include "prime/TrialDivision.h"
 
 #if PRIME_HAS_AVX2_KERNEL
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace prime {
 
 namespace {
 
-constexpr auto Lanes = static_cast<std::int32_t>(DivisorTable::Lanes);
-
-// Divisors handled between two checks for a hit: enough to keep the loads streaming.
-constexpr std::int32_t BlocksPerStep = 4;
+constexpr std::size_t Lanes = 8;
 
 [[gnu::target("avx2")]] __m256i LoadLanes(const std::uint32_t* values) noexcept {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
-// All ones in each lane i whose divisor (the one at index + i) divides every lane of n.
-[[gnu::target("avx2")]] __m256i DividingLanes(const DivisorTable& table, std::size_t index,
-                                              __m256i n) noexcept {
-    const __m256i product = _mm256_mullo_epi32(n, LoadLanes(&table.inverse[index]));
-    const __m256i right = _mm256_cvtepu8_epi32(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&table.shift[index])));
-    const __m256i left = _mm256_sub_epi32(_mm256_set1_epi32(32), right);
-    // A left shift by 32 gives 0, so an odd divisor's lane keeps the product as it is.
-    const __m256i rotated =
-        _mm256_or_si256(_mm256_srlv_epi32(product, right), _mm256_sllv_epi32(product, left));
-    const __m256i limit = LoadLanes(&table.limit[index]);
-    return _mm256_cmpeq_epi32(_mm256_min_epu32(rotated, limit), rotated);
+// All ones in lanes count to 7.
+[[gnu::target("avx2")]] __m256i LanesFrom(std::size_t count) noexcept {
+    return _mm256_cmpgt_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8),
+                              _mm256_set1_epi32(static_cast<int>(count)));
 }
 
-// One bit per lane, lane 0 in bit 0.
-[[gnu::target("avx2")]] unsigned LaneBits(__m256i lanes) noexcept {
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
+// The lane-wise smallest product of rotated with the inverses of entries first to last.
+// Two accumulators, so that the minimum does not wait for the one before.
+[[gnu::target("avx2")]] __m256i SmallestProduct(const DivisorTable& table, std::size_t first,
+                                                std::size_t last, __m256i rotated,
+                                                __m256i smallest) noexcept {
+    __m256i other = smallest;
+    std::size_t j = first;
+    for (; j + 2 * Lanes <= last + 1; j += 2 * Lanes) {
+        smallest = _mm256_min_epu32(smallest,
+                                    _mm256_mullo_epi32(rotated, LoadLanes(&table.oddInverse[j])));
+        other = _mm256_min_epu32(
+            other, _mm256_mullo_epi32(rotated, LoadLanes(&table.oddInverse[j + Lanes])));
+    }
+    for (; j <= last; j += Lanes) {
+        // Entries past last count as no divisor: their products are raised to all ones.
+        const __m256i products = _mm256_or_si256(
+            _mm256_mullo_epi32(rotated, LoadLanes(&table.oddInverse[j])), LanesFrom(last + 1 - j));
+        smallest = _mm256_min_epu32(smallest, products);
+    }
+    return _mm256_min_epu32(smallest, other);
 }
 
-[[gnu::target("avx2")]] bool AnyLane(__m256i lanes) noexcept {
-    return _mm256_testz_si256(lanes, lanes) == 0;
+// True when a divisor from window.first to last divides n.
+[[gnu::target("avx2")]] bool WindowDivides(const DivisorTable& table, const DivisorWindow& window,
+                                           std::int32_t last, std::uint32_t n) noexcept {
+    __m256i smallest = _mm256_set1_epi32(-1);
+    for (int k = 0; 1 << k <= last; ++k) {
+        const OddRun run = OddRunOf(window.first, last, k);
+        if (run.lowest <= run.highest) {
+            const auto rotated = static_cast<int>(std::rotr(n, k));
+            smallest = SmallestProduct(table, OddIndex(run.lowest), OddIndex(run.highest),
+                                       _mm256_set1_epi32(rotated), smallest);
+        }
+    }
+    const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
+    const __m256i within = _mm256_cmpeq_epi32(_mm256_min_epu32(smallest, limit), smallest);
+    return _mm256_testz_si256(within, within) == 0;
 }
 
-// All ones in lanes 0 to count - 1.
-[[gnu::target("avx2")]] __m256i FirstLanes(std::int32_t count) noexcept {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+// The first divisor from window.first to last that divides n, or 0. Each run of odd m (one
+// power of two) is sorted, so its first hit is its smallest divisor; the smallest over the runs
+// is the first in order.
+[[gnu::target("avx2")]] std::int32_t FirstDividing(const DivisorTable& table,
+                                                   const DivisorWindow& window, std::int32_t last,
+                                                   std::uint32_t n) noexcept {
+    const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
+    std::int32_t first = 0;
+    for (int k = 0; 1 << k <= last; ++k) {
+        const OddRun run = OddRunOf(window.first, last, k);
+        const __m256i rotated = _mm256_set1_epi32(static_cast<int>(std::rotr(n, k)));
+        const std::size_t end = OddIndex(run.highest) + 1;
+        for (std::size_t j = OddIndex(run.lowest); j < end; j += Lanes) {
+            const __m256i products = _mm256_or_si256(
+                _mm256_mullo_epi32(rotated, LoadLanes(&table.oddInverse[j])), LanesFrom(end - j));
+            const auto within = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(
+                _mm256_cmpeq_epi32(_mm256_min_epu32(products, limit), products))));
+            if (within != 0) {
+                const auto m = static_cast<std::int32_t>(
+                    2 * (j + static_cast<std::size_t>(std::countr_zero(within))) + 1);
+                const std::int32_t d = m << k;
+                first = first == 0 ? d : std::min(first, d);
+                break;
+            }
+        }
+    }
+    return first;
 }
 
 } // namespace
@@ -53,26 +98,18 @@ constexpr std::int32_t BlocksPerStep = 4;
 [[gnu::target("avx2")]] std::int32_t FirstDivisorAvx2(std::int32_t n) {
     const std::int32_t bound = TrialBound(n);
     const DivisorTable& table = Divisors();
-    const __m256i value = _mm256_set1_epi32(n);
-    std::int32_t d = FirstTrialDivisor;
-    for (; d + BlocksPerStep * Lanes - 1 <= bound; d += BlocksPerStep * Lanes) {
-        const std::size_t index = DivisorIndex(d);
-        const __m256i hits0 = DividingLanes(table, index, value);
-        const __m256i hits1 = DividingLanes(table, index + DivisorTable::Lanes, value);
-        const __m256i hits2 = DividingLanes(table, index + 2 * DivisorTable::Lanes, value);
-        const __m256i hits3 = DividingLanes(table, index + 3 * DivisorTable::Lanes, value);
-        if (AnyLane(
-                _mm256_or_si256(_mm256_or_si256(hits0, hits1), _mm256_or_si256(hits2, hits3)))) {
-            const unsigned bits = LaneBits(hits0) | LaneBits(hits1) << 8U | LaneBits(hits2) << 16U |
-                                  LaneBits(hits3) << 24U;
-            return d + std::countr_zero(bits);
-        }
+    const auto value = static_cast<std::uint32_t>(n);
+    const std::int32_t small = FirstSmallDivisor(table, value, bound);
+    if (small != 0) {
+        return small;
     }
-    for (; d <= bound; d += Lanes) {
-        const __m256i hits = _mm256_and_si256(DividingLanes(table, DivisorIndex(d), value),
-                                              FirstLanes(bound - d + 1));
-        if (AnyLane(hits)) {
-            return d + std::countr_zero(LaneBits(hits));
+    for (const DivisorWindow& window : Windows) {
+        if (window.first > bound) {
+            break;
+        }
+        const std::int32_t last = std::min(window.last, bound);
+        if (WindowDivides(table, window, last, value)) {
+            return FirstDividing(table, window, last, value);
         }
     }
     return 0;

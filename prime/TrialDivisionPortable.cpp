@@ -1,31 +1,28 @@
 #include "prime/DivisorTable.h"
+#include "prime/InOrderSearch.h"
 #include "prime/TrialDivision.h"
+
+#include <algorithm>
+#include <bit>
 
 namespace prime {
 
 namespace {
 
-// Divisors tested between two branches: one branch per divisor would cost more than the test.
-constexpr std::int32_t BlockSize = 8;
-
-// True when a divisor of the block at index divides n.
-bool BlockDivides(const DivisorTable& table, std::size_t index, std::uint32_t n) noexcept {
-    bool divides = false;
-    for (std::size_t i = index; i < index + BlockSize; ++i) {
-        divides |= DividesAt(table, i, n);
-    }
-    return divides;
-}
-
-// The first divisor from d to last that divides n, or 0.
-std::int32_t FirstDividing(const DivisorTable& table, std::int32_t d, std::int32_t last,
-                           std::uint32_t n) noexcept {
-    for (; d <= last; ++d) {
-        if (DividesAt(table, DivisorIndex(d), n)) {
-            return d;
+// True when a divisor from window.first to last divides n: a product of the rotated number with
+// an inverse is within the window's limit. No branch inside the window, so that the compiler
+// can test several divisors at once.
+bool WindowDivides(const DivisorTable& table, const DivisorWindow& window, std::int32_t last,
+                   std::uint32_t n) noexcept {
+    std::uint32_t within = 0;
+    for (int k = 0; 1 << k <= last; ++k) {
+        const OddRun run = OddRunOf(window.first, last, k);
+        const std::uint32_t rotated = std::rotr(n, k);
+        for (std::size_t j = OddIndex(run.lowest); j <= OddIndex(run.highest); ++j) {
+            within |= rotated * table.oddInverse[j] <= window.limit ? 1U : 0U;
         }
     }
-    return 0;
+    return within != 0;
 }
 
 } // namespace
@@ -34,13 +31,20 @@ std::int32_t FirstDivisorPortable(std::int32_t n) {
     const std::int32_t bound = TrialBound(n);
     const DivisorTable& table = Divisors();
     const auto value = static_cast<std::uint32_t>(n);
-    std::int32_t d = FirstTrialDivisor;
-    for (; d + BlockSize - 1 <= bound; d += BlockSize) {
-        if (BlockDivides(table, DivisorIndex(d), value)) {
-            return FirstDividing(table, d, d + BlockSize - 1, value);
+    const std::int32_t small = FirstSmallDivisor(table, value, bound);
+    if (small != 0) {
+        return small;
+    }
+    for (const DivisorWindow& window : Windows) {
+        if (window.first > bound) {
+            break;
+        }
+        const std::int32_t last = std::min(window.last, bound);
+        if (WindowDivides(table, window, last, value)) {
+            return FirstDivisorBetween(table, window.first, last, window.limit, value);
         }
     }
-    return FirstDividing(table, d, bound, value);
+    return 0;
 }
 
 } // namespace prime

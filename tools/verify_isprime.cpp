@@ -1,10 +1,15 @@
-// Checks every form of the primality test against a sieve of its own, on all cores: by default
-// for every n from 0 to 2147483647, with --bounded for the parts where faults would show first
-// (all n below 2^24, the last 2^22 numbers below 2^31, and p^2 - 1, p^2, p^2 + 1 for every
-// sieving prime p). Exit status 0 when every form agrees everywhere.
+// Checks every form of the primality test, and the chunk scan the range scan uses, against a
+// sieve of its own, on all cores: by default for every n from 0 to 2147483647 in the range
+// scan's chunks, with --bounded for the parts where faults would show first (all n below 2^24,
+// the last 2^22 numbers below 2^31, p^2 - 1 to p^2 + 1 and p*q - 1 to p*q + 1 for every sieving
+// prime p and the next prime q, the numbers whose bound is at the edge of a divisor window, and
+// short ranges from 0, from 1 and up to 2147483647), there in chunks of many sizes so that
+// chunk edges fall everywhere. Exit status 0 when every form agrees everywhere.
 
 #include "SmallestFactorSieve.h"
 
+#include "prime/ChunkScan.h"
+#include "prime/DivisorTable.h"
 #include "prime/IsPrime.h"
 #include "prime/TrialDivision.h"
 
@@ -13,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -27,10 +33,25 @@ constexpr std::uint64_t AcceptedInWholeRange = 105097567;
 
 constexpr std::size_t ExamplesKept = 3;
 
+// Numbers first to first + count - 1, handed to the chunk scan in pieces of chunk numbers.
 struct Window {
     std::int64_t first;
     std::int64_t count;
+    std::int32_t chunk = prime::ChunkSize;
 };
+
+// Chunk sizes for the bounded check: one number, around a vector and a batch of lanes, and
+// around the range scan's own chunk.
+constexpr std::int32_t BoundedChunks[] = {1,
+                                          7,
+                                          8,
+                                          9,
+                                          prime::BatchLanes - 1,
+                                          prime::BatchLanes,
+                                          prime::BatchLanes + 1,
+                                          97,
+                                          prime::ChunkSize - 1,
+                                          prime::ChunkSize};
 
 // A checked form of the test. answer(n) is the first divisor found, 0 when n is accepted; a
 // form that gives only its verdict answers -1 for a rejected n.
@@ -100,12 +121,39 @@ std::vector<Window> WholeRangeWindows() {
     return windows;
 }
 
+// n = s^2 + s is the last number with bound s: the numbers around it for each s at the edges
+// of a divisor window.
+void AddWindowEdges(std::vector<Window>& windows) {
+    for (const prime::DivisorWindow& divisors : prime::Windows) {
+        for (const std::int64_t edge : {divisors.first, divisors.last}) {
+            for (std::int64_t s = edge - 1; s <= edge + 1 && s < prime::LargestBound; ++s) {
+                windows.push_back({s * s + s - 40, 80});
+            }
+        }
+    }
+}
+
 std::vector<Window> BoundedWindows(const verify::SmallestFactorSieve& sieve) {
     std::vector<Window> windows;
     AddWindows(windows, 0, std::int64_t{1} << 24);
     AddWindows(windows, WholeRange - (std::int64_t{1} << 22), WholeRange);
-    for (const std::int64_t p : sieve.Primes()) {
+    const std::vector<std::uint16_t>& primes = sieve.Primes();
+    for (std::size_t i = 0; i < primes.size(); ++i) {
+        const std::int64_t p = primes[i];
         windows.push_back({p * p - 1, 3});
+        // The bound of p*q lies between p and q: the first divisor is in the bound's window.
+        if (i + 1 < primes.size() && p * primes[i + 1] < WholeRange - 1) {
+            windows.push_back({p * primes[i + 1] - 1, 3});
+        }
+    }
+    AddWindowEdges(windows);
+    for (const std::int64_t count : {1, 2, 3, 25, 100, 5000}) {
+        windows.push_back({0, count});
+        windows.push_back({1, count});
+        windows.push_back({WholeRange - count, count});
+    }
+    for (std::size_t w = 0; w < windows.size(); ++w) {
+        windows[w].chunk = BoundedChunks[w % std::size(BoundedChunks)];
     }
     return windows;
 }
@@ -151,17 +199,39 @@ void CheckForm(const Form& form, const Window& window, const std::vector<std::ui
     }
 }
 
-// Tallies per checked item: the sieve's own count first, then the bound, then each form.
+// The verdicts of the chunk scan over the window, chunk by chunk; a rejected number answers -1.
+void CheckChunkScan(const Window& window, const std::vector<std::uint16_t>& factors,
+                    prime::ChunkBuffers& buffers, Tally& tally) {
+    for (std::int64_t offset = 0; offset < window.count; offset += window.chunk) {
+        const auto first = static_cast<std::int32_t>(window.first + offset);
+        const auto count =
+            static_cast<std::int32_t>(std::min<std::int64_t>(window.chunk, window.count - offset));
+        const std::span<const std::uint8_t> verdicts = prime::ScanChunk(first, count, buffers);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t expected = factors[static_cast<std::size_t>(offset + i)];
+            const bool accepted = verdicts[static_cast<std::size_t>(i)] != 0;
+            if (accepted != (expected == 0)) {
+                tally.Disagree(first + i, expected, accepted ? 0 : -1);
+            }
+            tally.accepted += accepted ? 1U : 0U;
+        }
+    }
+}
+
+// Tallies per checked item: the sieve's own count first, then the bound, then each form, then
+// the chunk scan.
 struct Tallies {
     Tally sieve;
     Tally bound;
     std::vector<Tally> forms;
+    Tally chunks;
 };
 
 void CheckWindows(const verify::SmallestFactorSieve& sieve, const std::vector<Window>& windows,
                   const std::vector<Form>& forms, std::atomic<std::size_t>& next,
                   Tallies& tallies) {
     std::vector<std::uint16_t> factors;
+    const auto buffers = std::make_unique<prime::ChunkBuffers>();
     for (std::size_t w = next++; w < windows.size(); w = next++) {
         const Window& window = windows[w];
         factors.resize(static_cast<std::size_t>(window.count));
@@ -172,6 +242,7 @@ void CheckWindows(const verify::SmallestFactorSieve& sieve, const std::vector<Wi
         for (std::size_t f = 0; f < forms.size(); ++f) {
             CheckForm(forms[f], window, factors, tallies.forms[f]);
         }
+        CheckChunkScan(window, factors, *buffers, tallies.chunks);
     }
 }
 
@@ -185,7 +256,8 @@ Tallies CheckOnAllCores(const verify::SmallestFactorSieve& sieve,
     std::printf("checking %lld numbers on %u threads\n", static_cast<long long>(numbers),
                 threadCount);
     std::fflush(stdout);
-    std::vector<Tallies> perThread(threadCount, Tallies{{}, {}, std::vector<Tally>(forms.size())});
+    std::vector<Tallies> perThread(threadCount,
+                                   Tallies{{}, {}, std::vector<Tally>(forms.size()), {}});
     std::atomic<std::size_t> next = 0;
     std::vector<std::thread> threads;
     threads.reserve(threadCount);
@@ -196,13 +268,14 @@ Tallies CheckOnAllCores(const verify::SmallestFactorSieve& sieve,
     for (std::thread& thread : threads) {
         thread.join();
     }
-    Tallies total{{}, {}, std::vector<Tally>(forms.size())};
+    Tallies total{{}, {}, std::vector<Tally>(forms.size()), {}};
     for (const Tallies& tallies : perThread) {
         total.sieve.Merge(tallies.sieve);
         total.bound.Merge(tallies.bound);
         for (std::size_t f = 0; f < forms.size(); ++f) {
             total.forms[f].Merge(tallies.forms[f]);
         }
+        total.chunks.Merge(tallies.chunks);
     }
     return total;
 }
@@ -234,6 +307,11 @@ bool Report(const Tallies& total, const std::vector<Form>& forms, bool wholeRang
         std::printf(", %llu accepted\n", static_cast<unsigned long long>(tally.accepted));
         passed = passed && tally.disagreements == 0 && tally.accepted == total.sieve.accepted;
     }
+    PrintDisagreements(prime::HasAvx2() ? "chunk scan (avx2 batches)" : "chunk scan (portable)",
+                       total.chunks, "first divisor");
+    std::printf(", %llu accepted\n", static_cast<unsigned long long>(total.chunks.accepted));
+    passed =
+        passed && total.chunks.disagreements == 0 && total.chunks.accepted == total.sieve.accepted;
     std::printf("%s\n", passed ? "PASSED" : "FAILED");
     return passed;
 }

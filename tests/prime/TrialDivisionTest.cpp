@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -146,17 +147,28 @@ TEST(TrialBound, NearestIntegerToRoot) {
     EXPECT_EQ(TrialBound(Largest), LargestBound);
 }
 
-// The constants of every divisor against the remainder, on multiples and their neighbours
-// across the whole 32-bit range.
+// Every divisor at both ends of the limits that serve it, and with its window's limit, against
+// the remainder on multiples and their neighbours across the whole 31-bit range.
 TEST(DivisorTable, AgreesWithRemainder) {
     const DivisorTable& table = Divisors();
-    for (std::size_t index = 0; index < DivisorTable::Size; ++index) {
-        const auto d = static_cast<std::uint32_t>(FirstTrialDivisor + static_cast<int>(index));
-        const std::uint32_t top = std::numeric_limits<std::uint32_t>::max() / d * d;
-        const std::uint32_t midTop = static_cast<std::uint32_t>(Largest) / d * d;
-        for (const std::uint32_t n : {0U, 1U, d - 1, d, d + 1, 2 * d, midTop - 1, midTop,
-                                      midTop + 1, top - 1, top, top + 1}) {
-            EXPECT_EQ(DividesAt(table, index, n), n % d == 0) << n << " by " << d;
+    const auto expectAgreement = [&table](std::int32_t d, std::uint32_t limit) {
+        const auto divisor = static_cast<std::uint32_t>(d);
+        const std::uint32_t top = static_cast<std::uint32_t>(Largest) / divisor * divisor;
+        for (const std::uint32_t n : {0U, 1U, divisor - 1, divisor, divisor + 1, 2 * divisor,
+                                      top - divisor, top - 1, top, top + 1}) {
+            if (n <= static_cast<std::uint32_t>(Largest)) {
+                EXPECT_EQ(Divides(table, d, n, limit), n % divisor == 0)
+                    << n << " by " << d << " with limit " << limit;
+            }
+        }
+    };
+    for (std::int32_t d = FirstTrialDivisor; d <= LargestBound; ++d) {
+        expectAgreement(d, 0x7fffffffU / static_cast<std::uint32_t>(d));
+        expectAgreement(d, 0xffffffffU / static_cast<std::uint32_t>(d));
+    }
+    for (const DivisorWindow& window : Windows) {
+        for (std::int32_t d = window.first; d <= std::min(window.last, LargestBound); ++d) {
+            expectAgreement(d, window.limit);
         }
     }
 }

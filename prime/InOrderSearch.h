@@ -1,0 +1,40 @@
+// The in-order steps every form of the trial division shares: the small divisors one by one,
+// and the first divisor inside a window once the window is known to hold one.
+#pragma once
+
+#include "prime/DivisorTable.h"
+
+#include <array>
+#include <cstdint>
+
+namespace prime {
+
+// The first d from FirstTrialDivisor to min(bound, FirstWindowDivisor - 1) that divides n
+// (0 to 2^31 - 1), or 0 when there is none.
+[[nodiscard]] inline std::int32_t FirstSmallDivisor(const DivisorTable& table, std::uint32_t n,
+                                                    std::int32_t bound) noexcept {
+    constexpr std::array<std::uint32_t, FirstWindowDivisor> limits = {
+        0, 0, LimitFor(2), LimitFor(3), LimitFor(4), LimitFor(5), LimitFor(6), LimitFor(7)};
+    const std::int32_t last = std::min(bound, FirstWindowDivisor - 1);
+    for (std::int32_t d = FirstTrialDivisor; d <= last; ++d) {
+        if (Divides(table, d, n, limits[static_cast<std::size_t>(d)])) {
+            return d;
+        }
+    }
+    return 0;
+}
+
+// The first d from first to last, divisors of one window with the given limit, that divides n
+// (0 to 2^31 - 1), or 0 when there is none.
+[[nodiscard]] inline std::int32_t FirstDivisorBetween(const DivisorTable& table, std::int32_t first,
+                                                      std::int32_t last, std::uint32_t limit,
+                                                      std::uint32_t n) noexcept {
+    for (std::int32_t d = first; d <= last; ++d) {
+        if (Divides(table, d, n, limit)) {
+            return d;
+        }
+    }
+    return 0;
+}
+
+} // namespace prime
