@@ -7,7 +7,7 @@ namespace prime {
 std::span<const std::uint8_t> ScanChunk(std::int32_t first, std::int32_t count,
                                         ChunkBuffers& buffers) {
 #if PRIME_HAS_AVX2_KERNEL
-    if (HasAvx2()) {
+    if (UsesAvx2()) {
         return ScanChunkAvx2(first, count, buffers);
     }
 #endif

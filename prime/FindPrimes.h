@@ -12,6 +12,10 @@ namespace prime {
 // first..last, scanning in increasing order and ending at last (an empty range when
 // last < first). Propagates the failures of IsPrime and of memory; the lines appended before a
 // failure stay in the list.
+//
+// The list is handed out through the caller's slot rather than returned: the scan creates it,
+// yet the caller owns it from that first step on, so a failure halfway leaves the partial list
+// with the caller instead of destroying it on the way out.
 void FindPrimes(std::int32_t first, std::int32_t last,
                 std::unique_ptr<rtl::TStringList>& resultList);
 

@@ -6,22 +6,19 @@ namespace prime {
 
 namespace {
 
-using FirstDivisorKernel = std::int32_t (*)(std::int32_t);
-
-FirstDivisorKernel FastestKernel() noexcept {
+std::int32_t FirstDivisor(std::int32_t n) {
 #if PRIME_HAS_AVX2_KERNEL
-    if (HasAvx2()) {
-        return FirstDivisorAvx2;
+    if (UsesAvx2()) {
+        return FirstDivisorAvx2(n);
     }
 #endif
-    return FirstDivisorPortable;
+    return FirstDivisorPortable(n);
 }
 
 } // namespace
 
 bool IsPrime(std::int32_t n) {
-    static const FirstDivisorKernel kernel = FastestKernel();
-    return kernel(n) == 0;
+    return FirstDivisor(n) == 0;
 }
 
 } // namespace prime

@@ -33,4 +33,9 @@ namespace prime {
 // True when FirstDivisorAvx2 is built and this CPU and system can run it. Checked once.
 [[nodiscard]] bool HasAvx2() noexcept;
 
+// Whether IsPrime and the range scan take their AVX2 forms: where HasAvx2() is true, unless
+// turned off. Tests turn it off to run the product's path as a machine without AVX2 does.
+[[nodiscard]] bool UsesAvx2() noexcept;
+void UseAvx2WhereAvailable(bool use) noexcept;
+
 } // namespace prime

@@ -1,8 +1,8 @@
-#include "SmallestFactorSieve.h"
+#include "tools/SmallestFactorSieve.h"
 
 #include <algorithm>
 
-namespace verify {
+namespace sieve {
 
 namespace {
 
@@ -43,4 +43,11 @@ void SmallestFactorSieve::Fill(std::int64_t first, std::span<std::uint16_t> fact
     }
 }
 
-} // namespace verify
+std::vector<std::int32_t> SmallestFactors(std::int64_t first, std::int64_t count) {
+    static const SmallestFactorSieve sieve;
+    std::vector<std::uint16_t> factors(static_cast<std::size_t>(count));
+    sieve.Fill(first, factors);
+    return {factors.begin(), factors.end()};
+}
+
+} // namespace sieve

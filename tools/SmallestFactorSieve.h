@@ -1,11 +1,12 @@
-// The verification's own answer: a segmented sieve of Eratosthenes over windows of 0..2^31-1.
+// The independent answer of the tests and the verification: a segmented sieve of Eratosthenes
+// over windows of 0..2^31-1.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace verify {
+namespace sieve {
 
 // Smallest prime factors window by window, from the primes up to the root of 2^31.
 class SmallestFactorSieve {
@@ -23,4 +24,8 @@ private:
     std::vector<std::uint16_t> primes_;
 };
 
-} // namespace verify
+// The smallest prime factor of each number of first .. first + count - 1, or 0 for 0, 1 and the
+// primes, from one sieve built on first use. Needs 0 <= first and first + count <= 2^31.
+[[nodiscard]] std::vector<std::int32_t> SmallestFactors(std::int64_t first, std::int64_t count);
+
+} // namespace sieve

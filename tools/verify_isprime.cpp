@@ -6,7 +6,7 @@
 // short ranges from 0, from 1 and up to 2147483647), there in chunks of many sizes so that
 // chunk edges fall everywhere. Exit status 0 when every form agrees everywhere.
 
-#include "SmallestFactorSieve.h"
+#include "tools/SmallestFactorSieve.h"
 
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
@@ -133,7 +133,7 @@ void AddWindowEdges(std::vector<Window>& windows) {
     }
 }
 
-std::vector<Window> BoundedWindows(const verify::SmallestFactorSieve& sieve) {
+std::vector<Window> BoundedWindows(const sieve::SmallestFactorSieve& sieve) {
     std::vector<Window> windows;
     AddWindows(windows, 0, std::int64_t{1} << 24);
     AddWindows(windows, WholeRange - (std::int64_t{1} << 22), WholeRange);
@@ -227,7 +227,7 @@ struct Tallies {
     Tally chunks;
 };
 
-void CheckWindows(const verify::SmallestFactorSieve& sieve, const std::vector<Window>& windows,
+void CheckWindows(const sieve::SmallestFactorSieve& sieve, const std::vector<Window>& windows,
                   const std::vector<Form>& forms, std::atomic<std::size_t>& next,
                   Tallies& tallies) {
     std::vector<std::uint16_t> factors;
@@ -246,8 +246,8 @@ void CheckWindows(const verify::SmallestFactorSieve& sieve, const std::vector<Wi
     }
 }
 
-Tallies CheckOnAllCores(const verify::SmallestFactorSieve& sieve,
-                        const std::vector<Window>& windows, const std::vector<Form>& forms) {
+Tallies CheckOnAllCores(const sieve::SmallestFactorSieve& sieve, const std::vector<Window>& windows,
+                        const std::vector<Form>& forms) {
     const unsigned threadCount = std::max(1U, std::thread::hardware_concurrency());
     std::int64_t numbers = 0;
     for (const Window& window : windows) {
@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    const verify::SmallestFactorSieve sieve;
+    const sieve::SmallestFactorSieve sieve;
     const std::vector<Window> windows = bounded ? BoundedWindows(sieve) : WholeRangeWindows();
     const std::vector<Form> forms = FormsToCheck();
     const Tallies total = CheckOnAllCores(sieve, windows, forms);

@@ -3,7 +3,7 @@
 #include "prime/TrialDivision.h"
 #include "rtl/Exceptions.h"
 
-#include "TestSieve.h"
+#include "tools/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ protected:
 TEST_P(ChunkScanForm, VerdictsMatchSieve) {
     for (const Chunk& chunk : EdgeChunks()) {
         SCOPED_TRACE(std::to_string(chunk.first) + " + " + std::to_string(chunk.count));
-        const std::vector<std::int32_t> factors = test::SmallestFactors(chunk.first, chunk.count);
+        const std::vector<std::int32_t> factors = sieve::SmallestFactors(chunk.first, chunk.count);
         const std::span<const std::uint8_t> verdicts =
             GetParam().scan(chunk.first, chunk.count, *buffers_);
         ASSERT_EQ(verdicts.size(), static_cast<std::size_t>(chunk.count));

@@ -1,7 +1,9 @@
 #include "prime/FindPrimes.h"
+#include "prime/IsPrime.h"
+#include "prime/TrialDivision.h"
 #include "rtl/Exceptions.h"
 
-#include "TestSieve.h"
+#include "tools/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 
@@ -105,12 +107,36 @@ TEST(FindPrimes, NegativeStartFailsWithEmptyList) {
     }
 }
 
+// The product's own path, once with the AVX2 forms where this machine has them and once as a
+// machine without AVX2 takes it.
+class OnEachPath : public testing::TestWithParam<bool> {
+protected:
+    OnEachPath() { UseAvx2WhereAvailable(GetParam()); }
+    ~OnEachPath() override { UseAvx2WhereAvailable(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, OnEachPath, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& path) {
+                             return path.param ? "Fastest" : "WithoutAvx2";
+                         });
+
+TEST_P(OnEachPath, IsPrimeMatchesSieve) {
+    EXPECT_EQ(UsesAvx2(), GetParam() && HasAvx2());
+    for (const auto& [first, count] : {std::pair{0, 50000}, std::pair{Largest - 5000, 5001}}) {
+        const std::vector<std::int32_t> factors = sieve::SmallestFactors(first, count);
+        for (std::int32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(IsPrime(first + i), factors[static_cast<std::size_t>(i)] == 0)
+                << "n = " << first + i;
+        }
+    }
+}
+
 // Every line of a scan against the sieve's answer, at the bottom of the range and at its top.
-TEST(FindPrimes, LinesMatchSieve) {
+TEST_P(OnEachPath, LinesMatchSieve) {
     for (const auto& [first, last] : {std::pair{0, 200000}, std::pair{Largest - 20000, Largest}}) {
         SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(last));
         const std::vector<std::int32_t> factors =
-            test::SmallestFactors(first, std::int64_t{last} - first + 1);
+            sieve::SmallestFactors(first, std::int64_t{last} - first + 1);
         std::vector<std::string> expected;
         for (std::int32_t i = 0; i <= last - first; ++i) {
             if (factors[static_cast<std::size_t>(i)] == 0) {

@@ -4,7 +4,7 @@
 #include "prime/PlainTrialDivision.h"
 #include "rtl/Exceptions.h"
 
-#include "TestSieve.h"
+#include "tools/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,8 @@ TEST_P(TrialDivisionVersion, MatchesSieve) {
         std::int32_t count;
     };
     for (const Window window : {Window{0, 1 << 16}, Window{Largest - 8191, 8192}}) {
-        const std::vector<std::int32_t> factors = test::SmallestFactors(window.first, window.count);
+        const std::vector<std::int32_t> factors =
+            sieve::SmallestFactors(window.first, window.count);
         for (std::int32_t i = 0; i < window.count; ++i) {
             ExpectFirstDivisor(window.first + i, factors[static_cast<std::size_t>(i)]);
         }
@@ -123,7 +124,7 @@ TEST_P(TrialDivisionVersion, MatchesSieve) {
 // The square of a prime p is divided first by p, the bound itself: the bound is inclusive. The
 // primes at both ends of the bound's range put p in every lane position of both loops.
 TEST_P(TrialDivisionVersion, PrimeSquareDividedAtBound) {
-    const std::vector<std::int32_t> factors = test::SmallestFactors(0, LargestBound + 1);
+    const std::vector<std::int32_t> factors = sieve::SmallestFactors(0, LargestBound + 1);
     for (std::int32_t p = 2; p * std::int64_t{p} <= Largest; ++p) {
         if (factors[static_cast<std::size_t>(p)] == 0 && (p < 2048 || p > 46000)) {
             ExpectFirstDivisor(p * p, p);
