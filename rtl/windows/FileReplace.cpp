@@ -3,9 +3,9 @@
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SaveLines.h"
-#include "rtl/windows/PathText.h"
-#include "rtl/windows/SystemCalls.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/PathText.h"
+#include "windows/SystemCalls.h"
+#include "windows/WindowsApi.h"
 
 #include <array>
 #include <utility>

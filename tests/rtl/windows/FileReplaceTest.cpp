@@ -2,8 +2,8 @@
 #include "FailingCalls.h"
 #include "TemporaryDirectory.h"
 #include "rtl/Exceptions.h"
-#include "rtl/windows/SystemCalls.h"
 #include "support/ScopedReplacement.h"
+#include "windows/SystemCalls.h"
 
 #include <gtest/gtest.h>
 

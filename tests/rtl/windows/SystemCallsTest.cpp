@@ -1,4 +1,4 @@
-#include "rtl/windows/SystemCalls.h"
+#include "windows/SystemCalls.h"
 #include "FailingCalls.h"
 #include "support/ScopedReplacement.h"
 

@@ -3,7 +3,7 @@
 
 #include "support/Files.h"
 
-#include "rtl/windows/WindowsApi.h"
+#include "windows/WindowsApi.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "rtl/unix/ExecutablePath.h"
+#include "posix/ExecutablePath.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
     ~FindStartedAsTest() override { std::filesystem::current_path(saved_); }
 
     [[nodiscard]] std::string Find(std::string_view startedAs, const char* searchPath) {
-        return std::string(rtl::unix::FindStartedAs(startedAs, searchPath, storage_));
+        return std::string(rtl::posix::FindStartedAs(startedAs, searchPath, storage_));
     }
     [[nodiscard]] std::string Real(const char* name) const {
         return std::filesystem::canonical(directory.Path() / name);

@@ -1,5 +1,5 @@
 // Rule: POSIX only (AT_EXECFN where the C library offers it).
-#include "rtl/unix/ExecutablePath.h"
+#include "posix/ExecutablePath.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include <sys/auxv.h>
 #endif
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::string_view LocateExecutable(std::string_view startedAs, std::span<char> st
     return FindStartedAs(startedAs, std::getenv("PATH"), storage);
 }
 
-} // namespace rtl::unix
+} // namespace rtl::posix

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 // An empty file in a directory, written through Descriptor() and then moved over a name there.
 // Until it is moved, destroying it removes every trace of it.
@@ -53,4 +53,4 @@ private:
     Name name_{};
 };
 
-} // namespace rtl::unix
+} // namespace rtl::posix

@@ -1,6 +1,6 @@
 // Rule: POSIX only. The time separator of the user's LC_TIME locale.
 #include "rtl/Locale.h"
-#include "rtl/unix/TimeFormat.h"
+#include "posix/TimeFormat.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -17,7 +17,7 @@ std::optional<std::string> LocaleTimeSeparatorText() {
     if (!userTime) {
         return std::nullopt;
     }
-    return unix::TimeSeparatorOfFormat(::nl_langinfo_l(T_FMT, userTime.get()));
+    return posix::TimeSeparatorOfFormat(::nl_langinfo_l(T_FMT, userTime.get()));
 }
 
 } // namespace rtl

@@ -1,11 +1,11 @@
 // Rule: POSIX only. Replacing a file through a temporary file and rename(2) where that gives a
 // faithful copy, writing it in place where only an overwrite would.
 #include "rtl/FileReplace.h"
+#include "posix/HeldSignals.h"
+#include "posix/SystemCalls.h"
+#include "posix/TemporaryFile.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SaveLines.h"
-#include "rtl/unix/HeldSignals.h"
-#include "rtl/unix/SystemCalls.h"
-#include "rtl/unix/TemporaryFile.h"
 
 #include <algorithm>
 #include <array>
@@ -169,7 +169,7 @@ public:
 
     // Makes a rename in it durable. Gives 0 or the errno of the sync.
     [[nodiscard]] int Sync() const noexcept {
-        return !syncable_ || unix::Calls().fsync(fd_.Get()) == 0 ? 0 : errno;
+        return !syncable_ || posix::Calls().fsync(fd_.Get()) == 0 ? 0 : errno;
     }
 
 private:
@@ -196,7 +196,7 @@ int ApplyModeOf(const std::optional<struct stat>& existing, int fd) {
 
 [[nodiscard]] bool WritePieces(int fd, TextSource& text) {
     for (std::span<const char> piece = text.NextPiece(); !piece.empty(); piece = text.NextPiece()) {
-        if (unix::WriteAll(fd, piece) != 0) {
+        if (posix::WriteAll(fd, piece) != 0) {
             return false;
         }
     }
@@ -209,7 +209,7 @@ int ApplyModeOf(const std::optional<struct stat>& existing, int fd) {
     if (::fstat(fd, &status) != 0) {
         return false;
     }
-    return !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) || unix::Calls().fsync(fd) == 0;
+    return !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) || posix::Calls().fsync(fd) == 0;
 }
 
 void ReplaceThroughTemporary(const std::string& target, const std::optional<struct stat>& existing,
@@ -220,8 +220,8 @@ void ReplaceThroughTemporary(const std::string& target, const std::optional<stru
         RaiseCreateError(shownPath, errno);
     }
     // From here to the rename an interruption would leave the temporary file behind.
-    const unix::HeldSignals held;
-    unix::TemporaryFile temporary(directory.Get(), unix::TemporaryFile::Naming::LateWhereAllowed);
+    const posix::HeldSignals held;
+    posix::TemporaryFile temporary(directory.Get(), posix::TemporaryFile::Naming::LateWhereAllowed);
     if (temporary.CreationFailure() != 0) {
         RaiseCreateError(shownPath, temporary.CreationFailure());
     }
@@ -229,7 +229,7 @@ void ReplaceThroughTemporary(const std::string& target, const std::optional<stru
         RaiseCreateError(shownPath, failure);
     }
     if (!WritePieces(temporary.Descriptor(), text) ||
-        unix::Calls().fsync(temporary.Descriptor()) != 0) {
+        posix::Calls().fsync(temporary.Descriptor()) != 0) {
         RaiseWriteError();
     }
     if (const int failure = temporary.NameAndClose(); failure != 0) {

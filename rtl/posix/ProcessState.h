@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 struct ProcessState {
     std::span<char*> arguments;      // argv as delivered
@@ -16,4 +16,4 @@ struct ProcessState {
 
 [[nodiscard]] ProcessState& State() noexcept;
 
-} // namespace rtl::unix
+} // namespace rtl::posix

@@ -1,5 +1,5 @@
 // Rule: POSIX only; the late name needs Linux's O_TMPFILE and is skipped where it is missing.
-#include "rtl/unix/TemporaryFile.h"
+#include "posix/TemporaryFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unistd.h>
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 namespace {
 
@@ -137,4 +137,4 @@ int TemporaryFile::MoveOver(const char* name) noexcept {
     return 0;
 }
 
-} // namespace rtl::unix
+} // namespace rtl::posix

@@ -1,7 +1,7 @@
 // Rule: POSIX only. Process start-up.
 #include "rtl/Process.h"
-#include "rtl/unix/ExecutablePath.h"
-#include "rtl/unix/ProcessState.h"
+#include "posix/ExecutablePath.h"
+#include "posix/ProcessState.h"
 
 #include <array>
 #include <csignal>
@@ -9,7 +9,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 ProcessState& State() noexcept {
     static ProcessState state;
@@ -43,18 +43,18 @@ std::string_view ExecutablePathOf(std::span<char*> arguments) {
 
 } // namespace
 
-} // namespace rtl::unix
+} // namespace rtl::posix
 
 namespace rtl {
 
 // Processor failures arrive here as signals, which keep their default handling.
 void StartProcess(int argc, char** argv, SystemFailureHandler /*onSystemFailure*/) {
-    unix::ProcessState& state = unix::State();
-    unix::OccupyIfMissing(STDIN_FILENO);
-    state.standardOutputMissing = unix::OccupyIfMissing(STDOUT_FILENO);
-    state.standardErrorMissing = unix::OccupyIfMissing(STDERR_FILENO);
+    posix::ProcessState& state = posix::State();
+    posix::OccupyIfMissing(STDIN_FILENO);
+    state.standardOutputMissing = posix::OccupyIfMissing(STDOUT_FILENO);
+    state.standardErrorMissing = posix::OccupyIfMissing(STDERR_FILENO);
     state.arguments = {argv, static_cast<std::size_t>(argc)};
-    state.executablePath = unix::ExecutablePathOf(state.arguments);
+    state.executablePath = posix::ExecutablePathOf(state.arguments);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -4,7 +4,7 @@
 
 #include <signal.h>
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 // While it lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT are blocked; one that arrives meanwhile
 // waits and acts, with whatever handling it has, as soon as the object is destroyed. Signals
@@ -20,4 +20,4 @@ private:
     sigset_t before_{};
 };
 
-} // namespace rtl::unix
+} // namespace rtl::posix

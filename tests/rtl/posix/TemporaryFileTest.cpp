@@ -1,4 +1,4 @@
-#include "rtl/unix/TemporaryFile.h"
+#include "posix/TemporaryFile.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-using Naming = rtl::unix::TemporaryFile::Naming;
+using Naming = rtl::posix::TemporaryFile::Naming;
 
 class TemporaryFileTest : public testing::TestWithParam<Naming> {
 protected:
@@ -26,7 +26,7 @@ private:
     int fd_;
 };
 
-void WriteText(const rtl::unix::TemporaryFile& file, std::string_view text) {
+void WriteText(const rtl::posix::TemporaryFile& file, std::string_view text) {
     ASSERT_EQ(::write(file.Descriptor(), text.data(), text.size()),
               static_cast<ssize_t>(text.size()));
 }
@@ -35,7 +35,7 @@ void WriteText(const rtl::unix::TemporaryFile& file, std::string_view text) {
 TEST_P(TemporaryFileTest, IsMovedOverTheNameWhenComplete) {
     WriteFileText(directory.File("result.txt"), "old");
     {
-        rtl::unix::TemporaryFile file(Directory(), GetParam());
+        rtl::posix::TemporaryFile file(Directory(), GetParam());
         ASSERT_EQ(file.CreationFailure(), 0);
         if (GetParam() != Naming::Early && file.IsNamed()) {
             GTEST_SKIP() << "the file system of " << directory.Path() << " refuses unnamed files";
@@ -53,7 +53,7 @@ TEST_P(TemporaryFileTest, IsMovedOverTheNameWhenComplete) {
 
 TEST_P(TemporaryFileTest, LeavesNothingWhenNotMoved) {
     {
-        rtl::unix::TemporaryFile file(Directory(), GetParam());
+        rtl::posix::TemporaryFile file(Directory(), GetParam());
         WriteText(file, "abandoned");
         ASSERT_EQ(file.NameAndClose(), 0);
     }
@@ -64,7 +64,7 @@ TEST_P(TemporaryFileTest, AFailedMoveLeavesNothing) {
     ASSERT_EQ(::mkdir(directory.File("occupied").c_str(), 0755), 0);
     WriteFileText(directory.File("occupied/inside"), "x");
     {
-        rtl::unix::TemporaryFile file(Directory(), GetParam());
+        rtl::posix::TemporaryFile file(Directory(), GetParam());
         ASSERT_EQ(file.NameAndClose(), 0);
         EXPECT_EQ(file.MoveOver("occupied"), EISDIR);
     }
@@ -72,7 +72,7 @@ TEST_P(TemporaryFileTest, AFailedMoveLeavesNothing) {
 }
 
 TEST(TemporaryFile, ACreationFailureIsGivenAsItsErrno) {
-    const rtl::unix::TemporaryFile file(-1, Naming::LateWhereAllowed);
+    const rtl::posix::TemporaryFile file(-1, Naming::LateWhereAllowed);
     EXPECT_EQ(file.CreationFailure(), EBADF);
 }
 

@@ -1,6 +1,6 @@
 #include "rtl/Console.h"
+#include "posix/SystemCalls.h"
 #include "rtl/Exceptions.h"
-#include "rtl/unix/SystemCalls.h"
 #include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ public:
     // A character device, or a fresh regular file when device is null.
     explicit RedirectedOutput(const char* device)
         : saved_(::dup(STDOUT_FILENO)),
-          fake_(rtl::unix::Calls(), {.write = &RedirectedOutput::Record, .fsync = ::fsync}) {
+          fake_(rtl::posix::Calls(), {.write = &RedirectedOutput::Record, .fsync = ::fsync}) {
         const int fd = device != nullptr ? ::open(device, O_WRONLY) : AnonymousFile();
         ::dup2(fd, STDOUT_FILENO);
         ::close(fd);
@@ -58,7 +58,7 @@ private:
     }
 
     int saved_;
-    ScopedReplacement<rtl::unix::SystemCalls> fake_;
+    ScopedReplacement<rtl::posix::SystemCalls> fake_;
 };
 
 const std::string Long(150, 'L');

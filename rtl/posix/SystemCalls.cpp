@@ -1,11 +1,11 @@
 // Rule: POSIX only.
-#include "rtl/unix/SystemCalls.h"
+#include "posix/SystemCalls.h"
 
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 namespace {
 
@@ -62,4 +62,4 @@ int WriteAll(int fd, std::span<const char> bytes) noexcept {
     return 0;
 }
 
-} // namespace rtl::unix
+} // namespace rtl::posix

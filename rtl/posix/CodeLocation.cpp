@@ -1,8 +1,8 @@
 // Rule: POSIX only. Raise sites as offsets from the executable's load address, the form
 // `addr2line -e primerange OFFSET` takes.
 #include "rtl/CodeLocation.h"
+#include "posix/ProcessState.h"
 #include "rtl/PathText.h"
-#include "rtl/unix/ProcessState.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ extern "C" const char __executable_start; // NOLINT(bugprone-reserved-identifier
 namespace rtl {
 
 CodeLocation DescribeCodeLocation(std::uintptr_t address, std::span<char> storage) noexcept {
-    const std::string_view path = unix::State().executablePath;
+    const std::string_view path = posix::State().executablePath;
     const std::string_view name = NamePart(path, "/");
     const std::size_t length = std::min(name.size(), storage.size());
     std::copy_n(name.data(), length, storage.data());

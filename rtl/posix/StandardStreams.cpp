@@ -1,7 +1,7 @@
 // Rule: POSIX only. Standard output and error on file descriptors 1 and 2.
 #include "rtl/StandardStreams.h"
-#include "rtl/unix/ProcessState.h"
-#include "rtl/unix/SystemCalls.h"
+#include "posix/ProcessState.h"
+#include "posix/SystemCalls.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -23,19 +23,19 @@ std::int32_t InOutTableCodeOf(std::int32_t systemCode) noexcept {
 
 StreamKind StandardOutputKind() noexcept {
     struct stat status {};
-    if (unix::State().standardOutputMissing || ::fstat(STDOUT_FILENO, &status) != 0) {
+    if (posix::State().standardOutputMissing || ::fstat(STDOUT_FILENO, &status) != 0) {
         return StreamKind::Unknown;
     }
     return S_ISCHR(status.st_mode) ? StreamKind::CharacterDevice : StreamKind::Other;
 }
 
 std::int32_t WriteStandardOutput(std::span<const char> bytes) noexcept {
-    return unix::WriteAll(STDOUT_FILENO, bytes);
+    return posix::WriteAll(STDOUT_FILENO, bytes);
 }
 
 void WriteStandardError(std::span<const char> bytes) noexcept {
-    if (!unix::State().standardErrorMissing) {
-        static_cast<void>(unix::Calls().write(STDERR_FILENO, bytes.data(), bytes.size()));
+    if (!posix::State().standardErrorMissing) {
+        static_cast<void>(posix::Calls().write(STDERR_FILENO, bytes.data(), bytes.size()));
     }
 }
 

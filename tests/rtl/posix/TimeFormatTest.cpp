@@ -1,4 +1,4 @@
-#include "rtl/unix/TimeFormat.h"
+#include "posix/TimeFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ std::ostream& operator<<(std::ostream& out, const Format& f) {
 class TimeSeparatorOfFormat : public testing::TestWithParam<Format> {};
 
 TEST_P(TimeSeparatorOfFormat, IsTheTextBetweenHourAndMinute) {
-    EXPECT_EQ(rtl::unix::TimeSeparatorOfFormat(GetParam().format), GetParam().separator)
+    EXPECT_EQ(rtl::posix::TimeSeparatorOfFormat(GetParam().format), GetParam().separator)
         << GetParam().format;
 }
 

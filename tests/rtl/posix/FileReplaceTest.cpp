@@ -1,7 +1,7 @@
 #include "rtl/FileReplace.h"
 #include "TemporaryDirectory.h"
+#include "posix/SystemCalls.h"
 #include "rtl/Exceptions.h"
-#include "rtl/unix/SystemCalls.h"
 #include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
@@ -150,14 +150,14 @@ TEST_F(ReplaceFileTest, AResultPathJustWithinTheLimitIsNotFailedByTheTemporaryNa
 TEST_F(ReplaceFileTest, AFailedSyncOfTheDirectoryIsAWriteError) {
     static int syncs = 0;
     syncs = 0;
-    const ScopedReplacement fake(rtl::unix::Calls(),
-                                 rtl::unix::SystemCalls{.write = ::write, .fsync = [](int fd) {
-                                                            if (++syncs == 1) {
-                                                                return ::fsync(fd);
-                                                            }
-                                                            errno = EIO;
-                                                            return -1;
-                                                        }});
+    const ScopedReplacement fake(rtl::posix::Calls(),
+                                 rtl::posix::SystemCalls{.write = ::write, .fsync = [](int fd) {
+                                                             if (++syncs == 1) {
+                                                                 return ::fsync(fd);
+                                                             }
+                                                             errno = EIO;
+                                                             return -1;
+                                                         }});
     try {
         Replace(result, "new\r\n");
         ADD_FAILURE() << "no error";
@@ -183,7 +183,7 @@ TEST(ReplaceFile, ARelativePathIsNamedAbsoluteInTheMessage) {
 // Write and flush failures must leave the old file as it was and no temporary file behind.
 struct Failure {
     const char* name;
-    rtl::unix::SystemCalls calls;
+    rtl::posix::SystemCalls calls;
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& f) {
@@ -194,7 +194,7 @@ class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInte
 
 TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
     WriteFileText(result, "old content\r\n");
-    const ScopedReplacement fake(rtl::unix::Calls(), GetParam().calls);
+    const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
     try {
         Replace(result, std::string(100000, 'n'));
         ADD_FAILURE() << "no error";

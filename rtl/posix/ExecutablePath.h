@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 // What the process was started as: the file name the system executed (AT_EXECFN), or the
 // program's name in arguments where the system does not tell it. Empty when neither is known.
@@ -26,4 +26,4 @@ namespace rtl::unix {
 [[nodiscard]] std::string_view FindStartedAs(std::string_view startedAs, const char* searchPath,
                                              std::span<char> storage) noexcept;
 
-} // namespace rtl::unix
+} // namespace rtl::posix

@@ -1,7 +1,7 @@
 // Rule: POSIX only.
-#include "rtl/unix/TimeFormat.h"
+#include "posix/TimeFormat.h"
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::optional<std::string> TimeSeparatorOfFormat(std::string_view format) {
     return std::nullopt;
 }
 
-} // namespace rtl::unix
+} // namespace rtl::posix

@@ -1,4 +1,4 @@
-#include "rtl/unix/SystemCalls.h"
+#include "posix/SystemCalls.h"
 #include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
@@ -41,27 +41,27 @@ struct Stingy {
 
 TEST(WriteAll, ResumesAfterInterruptionsAndShortWrites) {
     Stingy::Reset(1000);
-    const ScopedReplacement fake(rtl::unix::Calls(),
-                                 rtl::unix::SystemCalls{.write = Stingy::Write, .fsync = ::fsync});
+    const ScopedReplacement fake(rtl::posix::Calls(),
+                                 rtl::posix::SystemCalls{.write = Stingy::Write, .fsync = ::fsync});
     const std::string text = "0123456789abcdefghij";
-    EXPECT_EQ(rtl::unix::WriteAll(99, text), 0);
+    EXPECT_EQ(rtl::posix::WriteAll(99, text), 0);
     EXPECT_EQ(Stingy::received, text);
 }
 
 TEST(WriteAll, StopsAtTheFirstRealErrorAndGivesItsCode) {
     Stingy::Reset(7);
-    const ScopedReplacement fake(rtl::unix::Calls(),
-                                 rtl::unix::SystemCalls{.write = Stingy::Write, .fsync = ::fsync});
-    EXPECT_EQ(rtl::unix::WriteAll(99, std::string_view("0123456789abcdefghij")), ENOSPC);
+    const ScopedReplacement fake(rtl::posix::Calls(),
+                                 rtl::posix::SystemCalls{.write = Stingy::Write, .fsync = ::fsync});
+    EXPECT_EQ(rtl::posix::WriteAll(99, std::string_view("0123456789abcdefghij")), ENOSPC);
     EXPECT_EQ(Stingy::received, "0123456");
 }
 
 TEST(WriteAll, TreatsAWriteThatMovesNothingAsAnError) {
     const ScopedReplacement fake(
-        rtl::unix::Calls(),
-        rtl::unix::SystemCalls{.write = [](int, const void*, size_t) -> ssize_t { return 0; },
-                               .fsync = ::fsync});
-    EXPECT_EQ(rtl::unix::WriteAll(99, std::string_view("x")), EIO);
+        rtl::posix::Calls(),
+        rtl::posix::SystemCalls{.write = [](int, const void*, size_t) -> ssize_t { return 0; },
+                                .fsync = ::fsync});
+    EXPECT_EQ(rtl::posix::WriteAll(99, std::string_view("x")), EIO);
 }
 
 // A non-blocking descriptor that is full the first two times: a slow reader, not a failure.
@@ -69,19 +69,19 @@ TEST(WriteAll, WaitsWhileANonBlockingDescriptorIsFull) {
     static int refusals = 0;
     refusals = 2;
     const ScopedReplacement fake(
-        rtl::unix::Calls(),
-        rtl::unix::SystemCalls{.write = [](int fd, const void* bytes, size_t count) -> ssize_t {
-                                   if (refusals > 0) {
-                                       --refusals;
-                                       errno = EAGAIN;
-                                       return -1;
-                                   }
-                                   return ::write(fd, bytes, count);
-                               },
-                               .fsync = ::fsync});
+        rtl::posix::Calls(),
+        rtl::posix::SystemCalls{.write = [](int fd, const void* bytes, size_t count) -> ssize_t {
+                                    if (refusals > 0) {
+                                        --refusals;
+                                        errno = EAGAIN;
+                                        return -1;
+                                    }
+                                    return ::write(fd, bytes, count);
+                                },
+                                .fsync = ::fsync});
     std::array<int, 2> pipe{};
     ASSERT_EQ(::pipe(pipe.data()), 0);
-    EXPECT_EQ(rtl::unix::WriteAll(pipe[1], std::string_view("bytes")), 0);
+    EXPECT_EQ(rtl::posix::WriteAll(pipe[1], std::string_view("bytes")), 0);
     std::array<char, 8> received{};
     EXPECT_EQ(::read(pipe[0], received.data(), received.size()), 5);
     EXPECT_EQ(std::string_view(received.data(), 5), "bytes");

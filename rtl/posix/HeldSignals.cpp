@@ -1,9 +1,9 @@
 // Rule: POSIX only.
-#include "rtl/unix/HeldSignals.h"
+#include "posix/HeldSignals.h"
 
 #include <initializer_list>
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 HeldSignals::HeldSignals() noexcept {
     sigset_t held{};
@@ -18,4 +18,4 @@ HeldSignals::~HeldSignals() {
     ::sigprocmask(SIG_SETMASK, &before_, nullptr);
 }
 
-} // namespace rtl::unix
+} // namespace rtl::posix

@@ -1,4 +1,4 @@
-#include "rtl/unix/HeldSignals.h"
+#include "posix/HeldSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class HeldSignalsTest : public testing::TestWithParam<int> {};
 TEST_P(HeldSignalsTest, ASignalWaitsUntilTheHoldEndsAndThenActs) {
     const CountedSignal counted(GetParam());
     {
-        const rtl::unix::HeldSignals held;
+        const rtl::posix::HeldSignals held;
         ASSERT_EQ(::raise(GetParam()), 0);
         EXPECT_EQ(arrived, 0);
     }
@@ -49,7 +49,7 @@ TEST(HeldSignals, ASignalBlockedBeforeStaysBlocked) {
     ::sigaddset(&blocked, SIGTERM);
     ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
     {
-        const rtl::unix::HeldSignals held;
+        const rtl::posix::HeldSignals held;
         ASSERT_EQ(::raise(SIGTERM), 0);
     }
     EXPECT_EQ(arrived, 0);

@@ -1,11 +1,11 @@
 // Rule: POSIX only. Arguments arrive already split, as the argument vector.
 #include "rtl/Arguments.h"
-#include "rtl/unix/ProcessState.h"
+#include "posix/ProcessState.h"
 
 namespace rtl {
 
 std::string GetArgument(int index) {
-    const unix::ProcessState& state = unix::State();
+    const posix::ProcessState& state = posix::State();
     if (index == 0) {
         return std::string(state.executablePath);
     }

@@ -6,7 +6,7 @@
 
 #include <span>
 
-namespace rtl::unix {
+namespace rtl::posix {
 
 struct SystemCalls {
     ssize_t (*write)(int fd, const void* bytes, size_t count);
@@ -21,4 +21,4 @@ struct SystemCalls {
 // failed (EIO for a write that moved nothing) or of the wait.
 [[nodiscard]] int WriteAll(int fd, std::span<const char> bytes) noexcept;
 
-} // namespace rtl::unix
+} // namespace rtl::posix
