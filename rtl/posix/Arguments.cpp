@@ -1,6 +1,7 @@
 // Rule: POSIX only. Arguments arrive already split, as the argument vector.
 #include "rtl/Arguments.h"
 #include "posix/ProcessState.h"
+#include "rtl/PathText.h"
 
 namespace rtl {
 
@@ -17,9 +18,7 @@ std::string GetArgument(int index) {
 }
 
 std::string DirectoryOf(std::string_view path) {
-    const std::size_t separator = path.rfind('/');
-    return separator == std::string_view::npos ? std::string()
-                                               : std::string(path.substr(0, separator + 1));
+    return std::string(DirectoryPart(path, "/"));
 }
 
 } // namespace rtl

@@ -5,6 +5,7 @@
 #include "posix/SystemCalls.h"
 #include "posix/TemporaryFile.h"
 #include "rtl/Exceptions.h"
+#include "rtl/PathText.h"
 #include "rtl/SaveLines.h"
 
 #include <algorithm>
@@ -48,13 +49,11 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 [[nodiscard]] std::string ParentOf(const std::string& path) {
-    const std::size_t separator = path.rfind('/');
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    return std::string(DirectoryPart(path, "/"));
 }
 
 [[nodiscard]] std::string NameOf(const std::string& path) {
-    const std::size_t separator = path.rfind('/');
-    return separator == std::string::npos ? path : path.substr(separator + 1);
+    return std::string(NamePart(path, "/"));
 }
 
 // The file a plain overwrite of path would write: path itself, or the end of its chain of
