@@ -5,8 +5,8 @@
 #include "posix/SystemCalls.h"
 #include "posix/TemporaryFile.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileErrors.h"
 #include "rtl/PathText.h"
-#include "rtl/SaveLines.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 #include "rtl/FileReplace.h"
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
-#include "rtl/SaveLines.h"
+#include "rtl/FileErrors.h"
 #include "windows/PathText.h"
 #include "windows/SystemCalls.h"
 #include "windows/WindowsApi.h"
