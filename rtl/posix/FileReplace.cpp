@@ -134,14 +134,14 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
         if (fd_ >= 0) {
-            ::close(fd_);
+            posix::Calls().close(fd_);
         }
     }
 
     [[nodiscard]] int Get() const noexcept { return fd_; }
 
     // Closes it, giving the errno of a failed close, or 0.
-    int Close() noexcept { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
+    int Close() noexcept { return posix::Calls().close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
 
 private:
     int fd_;
@@ -187,10 +187,10 @@ int ApplyModeOf(const std::optional<struct stat>& existing, int fd) {
         ::umask(mask);
         mode = NewFileMode & ~mask;
     }
-    if (existing && ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+    if (existing && posix::Calls().fchown(fd, existing->st_uid, existing->st_gid) != 0) {
         return errno;
     }
-    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+    return posix::Calls().fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 [[nodiscard]] bool WritePieces(int fd, TextSource& text) {
@@ -220,7 +220,9 @@ void ReplaceThroughTemporary(const std::string& target, const std::optional<stru
     }
     // From here to the rename an interruption would leave the temporary file behind.
     const posix::HeldSignals held;
-    posix::TemporaryFile temporary(directory.Get(), posix::TemporaryFile::Naming::LateWhereAllowed);
+    const std::string name = NameOf(target);
+    posix::TemporaryFile temporary(directory.Get(), name.c_str(),
+                                   posix::TemporaryFile::Naming::LateWhereAllowed);
     if (temporary.CreationFailure() != 0) {
         RaiseCreateError(shownPath, temporary.CreationFailure());
     }
@@ -237,7 +239,7 @@ void ReplaceThroughTemporary(const std::string& target, const std::optional<stru
         }
         RaiseCreateError(shownPath, failure);
     }
-    if (const int failure = temporary.MoveOver(NameOf(target).c_str()); failure != 0) {
+    if (const int failure = temporary.MoveOver(); failure != 0) {
         RaiseCreateError(shownPath, failure);
     }
     if (directory.Sync() != 0) {

@@ -34,7 +34,7 @@ int AwaitWritable(int fd) noexcept {
 } // namespace
 
 SystemCalls& Calls() noexcept {
-    static SystemCalls calls{::write, ::fsync};
+    static SystemCalls calls;
     return calls;
 }
 

@@ -2,15 +2,24 @@
 // that tests replace to inject interruptions, short writes and errors.
 #pragma once
 
+#include <cstdio>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <span>
 
 namespace rtl::posix {
 
+// Each entry is the real call unless a test has put another in its place.
 struct SystemCalls {
-    ssize_t (*write)(int fd, const void* bytes, size_t count);
-    int (*fsync)(int fd);
+    ssize_t (*write)(int fd, const void* bytes, size_t count) = ::write;
+    int (*fsync)(int fd) = ::fsync;
+    int (*close)(int fd) = ::close;
+    int (*renameat)(int fromDirectory, const char* from, int toDirectory,
+                    const char* to) = ::renameat;
+    int (*fchmod)(int fd, mode_t mode) = ::fchmod;
+    int (*fchown)(int fd, uid_t owner, gid_t group) = ::fchown;
 };
 
 // The table in use; the real calls unless a test has replaced them.

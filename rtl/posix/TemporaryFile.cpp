@@ -1,6 +1,8 @@
 // Rule: POSIX only; the late name needs Linux's O_TMPFILE and is skipped where it is missing.
 #include "posix/TemporaryFile.h"
+#include "posix/SystemCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -14,28 +16,34 @@ namespace {
 
 constexpr int FreshNameAttempts = 1000;
 constexpr mode_t OwnerOnly = 0600;
-constexpr std::string_view NamePrefix = ".vorantek30_dos_lumbra.txt.";
+constexpr std::size_t FreshLength = 6;
+constexpr std::size_t Dots = 2; // the one before the target's name and the one after it
 constexpr std::string_view NameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// Fills the six characters after the prefix with ones unlikely to be in use: a name another
-// process picks at the same moment differs by its process number.
-void MakeFreshName(TemporaryFile::Name& name) noexcept {
-    static unsigned long long sequence = 0;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
-                              (static_cast<unsigned long long>(::getpid()) << 20U) ^
-                              (++sequence * 0x9E3779B97F4A7C15ULL);
-    std::size_t position = 0;
-    for (const char c : NamePrefix) {
-        name[position++] = c;
+// The longest name the directory takes, as far as a name buffer holds it.
+[[nodiscard]] std::size_t LongestNameIn(int directory) noexcept {
+    const long limit = ::fpathconf(directory, _PC_NAME_MAX);
+    return limit > 0 ? std::min(static_cast<std::size_t>(limit), LongestName) : LongestName;
+}
+
+[[nodiscard]] bool IsContinuationByte(char byte) noexcept {
+    return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
+// Writes "." target "." into name, target cut so that the fresh characters still fit in
+// longest, and never inside a character; gives the length written.
+std::size_t WritePrefix(std::string_view target, std::size_t longest,
+                        DirectoryFiles::Name& name) noexcept {
+    const std::size_t room = longest > FreshLength + Dots ? longest - FreshLength - Dots : 0;
+    std::size_t kept = std::min(target.size(), room);
+    while (kept > 0 && kept < target.size() && IsContinuationByte(target[kept])) {
+        --kept;
     }
-    while (position + 1 < name.size()) {
-        name[position++] = NameCharacters[seed % NameCharacters.size()];
-        seed /= NameCharacters.size();
-    }
-    name[position] = '\0';
+    name[0] = '.';
+    std::copy_n(target.data(), kept, name.data() + 1);
+    name[kept + 1] = '.';
+    return kept + Dots;
 }
 
 // The path through which the system names the file open as fd, for linking it elsewhere.
@@ -53,31 +61,48 @@ std::array<char, 32> DescriptorPath(int fd) noexcept {
 
 } // namespace
 
-TemporaryFile::TemporaryFile(int directory, Naming naming) noexcept : directory_(directory) {
+int DirectoryFiles::Close(Handle fd) const noexcept {
+    return Calls().close(fd) == 0 ? 0 : errno;
+}
+
+void DirectoryFiles::Remove(const Name& name) const noexcept {
+    ::unlinkat(directory, name.data(), 0);
+}
+
+TemporaryFile::TemporaryFile(int directory, const char* target, Naming naming) noexcept
+    : file_(DirectoryFiles{.directory = directory}), target_(target),
+      prefixLength_(WritePrefix(target, LongestNameIn(directory), candidate_)) {
     if (naming == Naming::LateWhereAllowed && CreateUnnamed()) {
         return;
     }
     static_cast<void>(CreateNamed());
 }
 
-TemporaryFile::~TemporaryFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+// Fills the six characters after the prefix with ones unlikely to be in use: a name another
+// process picks at the same moment differs by its process number.
+void TemporaryFile::MakeFreshName() noexcept {
+    static unsigned long long sequence = 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
+                              (static_cast<unsigned long long>(::getpid()) << 20U) ^
+                              (++sequence * 0x9E3779B97F4A7C15ULL);
+    for (std::size_t position = prefixLength_; position < prefixLength_ + FreshLength; ++position) {
+        candidate_[position] = NameCharacters[seed % NameCharacters.size()];
+        seed /= NameCharacters.size();
     }
-    if (named_ && !placed_) {
-        ::unlinkat(directory_, name_.data(), 0);
-    }
+    candidate_[prefixLength_ + FreshLength] = '\0';
 }
 
 bool TemporaryFile::CreateUnnamed() noexcept {
 #ifdef O_TMPFILE
-    fd_ = ::openat(directory_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, OwnerOnly);
-    if (fd_ >= 0 && CanBeNamedLater(fd_)) {
+    const int fd = ::openat(Directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, OwnerOnly);
+    if (fd >= 0 && CanBeNamedLater(fd)) {
+        file_.Hold(fd);
         return true;
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (fd >= 0) {
+        static_cast<void>(file_.Files().Close(fd));
     }
 #endif
     return false;
@@ -85,11 +110,12 @@ bool TemporaryFile::CreateUnnamed() noexcept {
 
 bool TemporaryFile::CreateNamed() noexcept {
     for (int attempt = 0; attempt < FreshNameAttempts; ++attempt) {
-        MakeFreshName(name_);
-        fd_ = ::openat(directory_, name_.data(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                       OwnerOnly);
-        if (fd_ >= 0) {
-            named_ = true;
+        MakeFreshName();
+        const int fd = ::openat(Directory(), candidate_.data(),
+                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, OwnerOnly);
+        if (fd >= 0) {
+            file_.Hold(fd);
+            file_.Named(candidate_);
             return true;
         }
         if (errno != EEXIST) {
@@ -102,17 +128,17 @@ bool TemporaryFile::CreateNamed() noexcept {
 
 int TemporaryFile::LinkUnnamed() noexcept {
     for (int attempt = 0; attempt < FreshNameAttempts; ++attempt) {
-        MakeFreshName(name_);
+        MakeFreshName();
         int linked = -1;
 #ifdef AT_EMPTY_PATH
-        linked = ::linkat(fd_, "", directory_, name_.data(), AT_EMPTY_PATH);
+        linked = ::linkat(file_.Get(), "", Directory(), candidate_.data(), AT_EMPTY_PATH);
 #endif
         if (linked != 0 && errno != EEXIST) {
-            linked = ::linkat(AT_FDCWD, DescriptorPath(fd_).data(), directory_, name_.data(),
-                              AT_SYMLINK_FOLLOW);
+            linked = ::linkat(AT_FDCWD, DescriptorPath(file_.Get()).data(), Directory(),
+                              candidate_.data(), AT_SYMLINK_FOLLOW);
         }
         if (linked == 0) {
-            named_ = true;
+            file_.Named(candidate_);
             return 0;
         }
         if (errno != EEXIST) {
@@ -123,17 +149,16 @@ int TemporaryFile::LinkUnnamed() noexcept {
 }
 
 int TemporaryFile::NameAndClose() noexcept {
-    const int naming = named_ ? 0 : LinkUnnamed();
-    const int closing = ::close(fd_) == 0 ? 0 : errno;
-    fd_ = -1;
+    const int naming = file_.IsNamed() ? 0 : LinkUnnamed();
+    const int closing = file_.Close();
     return naming != 0 ? naming : closing;
 }
 
-int TemporaryFile::MoveOver(const char* name) noexcept {
-    if (::renameat(directory_, name_.data(), directory_, name) != 0) {
+int TemporaryFile::MoveOver() noexcept {
+    if (Calls().renameat(Directory(), file_.GetName().data(), Directory(), target_) != 0) {
         return errno;
     }
-    placed_ = true;
+    file_.Placed();
     return 0;
 }
 

@@ -2,12 +2,14 @@
 #include "TemporaryDirectory.h"
 #include "posix/SystemCalls.h"
 #include "rtl/Exceptions.h"
+#include "support/FakeState.h"
 #include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits.h>
 #include <new>
 #include <ostream>
@@ -127,7 +129,7 @@ TEST_F(ReplaceFileTest, AFileWithASecondNameIsWrittenInPlace) {
 // The result's full path is one byte short of the system's limit: no room for a longer
 // temporary name beside it.
 TEST_F(ReplaceFileTest, AResultPathJustWithinTheLimitIsNotFailedByTheTemporaryName) {
-    const std::string name = "vorantek30_dos_lumbra.txt";
+    const std::string name = "result.txt";
     const std::size_t directoryLength = PATH_MAX - 1 - 1 - name.size();
     std::string deep = directory.Path();
     while (deep.size() < directoryLength) {
@@ -146,25 +148,32 @@ TEST_F(ReplaceFileTest, AResultPathJustWithinTheLimitIsNotFailedByTheTemporaryNa
     EXPECT_EQ(EntryCount(deep), 1U);
 }
 
+// What the fakes of a test have counted so far.
+struct Counts {
+    int syncs = 0;
+    int writes = 0;
+};
+using FakeCounts = FakeState<Counts>;
+
 // A sync that fails only for the directory: the rename has happened, but is not known to last.
+int FailsTheSecondSync(int fd) {
+    if (++FakeCounts::Current().syncs == 1) {
+        return ::fsync(fd);
+    }
+    errno = EIO;
+    return -1;
+}
+
 TEST_F(ReplaceFileTest, AFailedSyncOfTheDirectoryIsAWriteError) {
-    static int syncs = 0;
-    syncs = 0;
-    const ScopedReplacement fake(rtl::posix::Calls(),
-                                 rtl::posix::SystemCalls{.write = ::write, .fsync = [](int fd) {
-                                                             if (++syncs == 1) {
-                                                                 return ::fsync(fd);
-                                                             }
-                                                             errno = EIO;
-                                                             return -1;
-                                                         }});
+    FakeCounts counts;
+    const ScopedReplacement fake(rtl::posix::Calls(), {.fsync = FailsTheSecondSync});
     try {
         Replace(result, "new\r\n");
         ADD_FAILURE() << "no error";
     } catch (const rtl::EWriteError& error) {
         EXPECT_EQ(error.Message(), "Stream write error");
     }
-    EXPECT_EQ(syncs, 2);
+    EXPECT_EQ(counts->syncs, 2);
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
@@ -180,56 +189,96 @@ TEST(ReplaceFile, ARelativePathIsNamedAbsoluteInTheMessage) {
     }
 }
 
-// Write and flush failures must leave the old file as it was and no temporary file behind.
+// Failures of the system's calls must leave the old file as it was and no temporary file
+// behind, raising the error a plain overwrite that met them would.
 struct Failure {
     const char* name;
     rtl::posix::SystemCalls calls;
+    const char* kind;
+    int code; // of a create error, whose message gives the system's text for it
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& f) {
     return out << f.name;
 }
 
-class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {};
+class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {
+protected:
+    [[nodiscard]] std::string ExpectedMessage() const {
+        return GetParam().code == 0
+                   ? "Stream write error"
+                   : "Cannot create file \"" + result + "\". " + std::strerror(GetParam().code);
+    }
 
-TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
+    FakeCounts counts;
+};
+
+TEST_P(ReplaceFileFailure, IsTheRightErrorAndKeepsTheOldFile) {
     WriteFileText(result, "old content\r\n");
     const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
     try {
         Replace(result, std::string(100000, 'n'));
         ADD_FAILURE() << "no error";
-    } catch (const rtl::EWriteError& error) {
-        EXPECT_EQ(error.Message(), "Stream write error");
+    } catch (const rtl::Exception& error) {
+        EXPECT_EQ(error.KindName(), GetParam().kind);
+        EXPECT_EQ(error.Message(), ExpectedMessage());
     }
     EXPECT_EQ(ReadFileText(result), "old content\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
+// Only an existing file's owner is carried over.
+TEST_P(ReplaceFileFailure, LeavesNoFileWhereNoneWas) {
+    if (GetParam().calls.fchown != rtl::posix::SystemCalls{}.fchown) {
+        GTEST_SKIP() << "a new file keeps its own owner";
+    }
+    const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
+    EXPECT_THROW(Replace(result, std::string(100000, 'n')), rtl::Exception);
+    EXPECT_EQ(directory.EntryCount(), 0U);
+}
+
 ssize_t HalfThenNoSpace(int fd, const void* bytes, size_t count) {
-    static bool half = true;
-    if (std::exchange(half, !half)) {
+    if (++FakeCounts::Current().writes % 2 == 1) {
         return ::write(fd, bytes, count / 2);
     }
     errno = ENOSPC;
     return -1;
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, ReplaceFileFailure,
-                         testing::Values(Failure{"DiskFull",
-                                                 {.write = HalfThenNoSpace, .fsync = ::fsync}},
-                                         Failure{"FileTooLarge",
-                                                 {.write = [](int, const void*, size_t) -> ssize_t {
-                                                      errno = EFBIG;
-                                                      return -1;
-                                                  },
-                                                  .fsync = ::fsync}},
-                                         Failure{"FlushFails",
-                                                 {.write = ::write,
-                                                  .fsync =
-                                                      [](int) {
-                                                          errno = EIO;
-                                                          return -1;
-                                                      }}}),
-                         [](const auto& param) { return std::string(param.param.name); });
+template <int Code> int Fails() {
+    errno = Code;
+    return -1;
+}
+
+// Linux releases the descriptor even when close fails.
+int CloseFailsWithIo(int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ReplaceFileFailure,
+    testing::Values(
+        Failure{"DiskFull", {.write = HalfThenNoSpace}, "EWriteError", 0},
+        Failure{"FileTooLarge",
+                {.write = [](int, const void*, size_t) -> ssize_t { return Fails<EFBIG>(); }},
+                "EWriteError",
+                0},
+        Failure{"FlushFails", {.fsync = [](int) { return Fails<EIO>(); }}, "EWriteError", 0},
+        Failure{"CloseFails", {.close = CloseFailsWithIo}, "EWriteError", 0},
+        Failure{"RenameFails",
+                {.renameat = [](int, const char*, int, const char*) { return Fails<EXDEV>(); }},
+                "EFCreateError",
+                EXDEV},
+        Failure{"ModeRefused",
+                {.fchmod = [](int, mode_t) { return Fails<EROFS>(); }},
+                "EFCreateError",
+                EROFS},
+        Failure{"OwnerRefused",
+                {.fchown = [](int, uid_t, gid_t) { return Fails<EPERM>(); }},
+                "EFCreateError",
+                EPERM}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
