@@ -4,8 +4,8 @@
 #include "rtl/TemporaryFileGuard.h"
 
 #include <array>
-#include <climits>
 #include <cstddef>
+#include <limits.h>
 
 namespace rtl::posix {
 

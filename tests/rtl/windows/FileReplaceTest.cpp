@@ -2,6 +2,7 @@
 #include "FailingCalls.h"
 #include "TemporaryDirectory.h"
 #include "rtl/Exceptions.h"
+#include "support/FakeState.h"
 #include "support/ScopedReplacement.h"
 #include "windows/SystemCalls.h"
 
@@ -154,7 +155,16 @@ std::ostream& operator<<(std::ostream& out, const Failure& f) {
     return out << f.name;
 }
 
-class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {};
+// How many writes the fakes of a test have seen.
+struct Writes {
+    int count = 0;
+};
+using FakeWrites = FakeState<Writes>;
+
+class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {
+protected:
+    FakeWrites writes;
+};
 
 TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
     WriteFileText(result, "old content\r\n");
@@ -177,8 +187,7 @@ TEST_P(ReplaceFileFailure, IsAWriteErrorThatLeavesNoFileWhereNoneWas) {
 
 BOOL WINAPI HalfThenDiskFull(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
                              LPOVERLAPPED overlapped) {
-    static bool half = true;
-    if (std::exchange(half, !half)) {
+    if (++FakeWrites::Current().count % 2 == 1) {
         return ::WriteFile(file, bytes, count / 2, written, overlapped);
     }
     ::SetLastError(ERROR_DISK_FULL);
