@@ -9,14 +9,8 @@ cmake_minimum_required(VERSION 3.25)
 set(allowed_places "^(rtl|tests/rtl)/")
 set(allowed_programs tests/e2e/windows/FailureProbe.cpp tools/windows/launch.cpp)
 
-execute_process(COMMAND ${GIT} ls-files -- "*.cpp" "*.h"
-                WORKING_DIRECTORY ${SOURCE_DIR}
-                OUTPUT_VARIABLE sources OUTPUT_STRIP_TRAILING_WHITESPACE
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cannot list the tracked sources of ${SOURCE_DIR}")
-endif()
-string(REPLACE "\n" ";" sources "${sources}")
+include(${CMAKE_CURRENT_LIST_DIR}/TrackedSources.cmake)
+primerange_tracked_sources(sources)
 
 set(offenders "")
 foreach(source IN LISTS sources)

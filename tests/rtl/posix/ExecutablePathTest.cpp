@@ -1,5 +1,5 @@
 #include "posix/ExecutablePath.h"
-#include "TemporaryDirectory.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 

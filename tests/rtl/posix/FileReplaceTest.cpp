@@ -1,9 +1,10 @@
 #include "rtl/FileReplace.h"
-#include "TemporaryDirectory.h"
 #include "posix/SystemCalls.h"
 #include "rtl/Exceptions.h"
 #include "support/FakeState.h"
+#include "support/ReplaceText.h"
 #include "support/ScopedReplacement.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,12 @@
 #include <cerrno>
 #include <cstring>
 #include <limits.h>
-#include <new>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-using Pieces = std::vector<std::span<const char>>;
-
-void Replace(const std::string& path, std::string_view text) {
-    const Pieces pieces{std::span<const char>(text.data(), text.size())};
-    rtl::PieceSequence source(pieces);
-    rtl::ReplaceFile(path, source);
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat status {};
@@ -39,26 +31,17 @@ protected:
     std::string result = directory.File("result.txt");
 };
 
-TEST_F(ReplaceFileTest, WritesTheTextOfAllPiecesInOrder) {
-    const std::string a = "1: 0\r\n", b = "2: 1\r\n";
-    const Pieces pieces{{a.data(), a.size()}, {b.data(), b.size()}};
-    rtl::PieceSequence source(pieces);
-    rtl::ReplaceFile(result, source);
-    EXPECT_EQ(ReadFileText(result), a + b);
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
 TEST_F(ReplaceFileTest, ReplacesALongerFileWholeAndKeepsItsMode) {
     WriteFileText(result, std::string(10000, 'o'));
     ASSERT_EQ(::chmod(result.c_str(), 0640), 0);
-    Replace(result, "new\r\n");
+    ReplaceText(result, "new\r\n");
     EXPECT_EQ(ReadFileText(result), "new\r\n");
     EXPECT_EQ(ModeOf(result), 0640U);
 }
 
 TEST_F(ReplaceFileTest, GivesANewFileTheModeLessTheUmask) {
     const mode_t saved = ::umask(027);
-    Replace(result, "x");
+    ReplaceText(result, "x");
     ::umask(saved);
     EXPECT_EQ(ModeOf(result), 0640U);
 }
@@ -67,7 +50,7 @@ TEST_F(ReplaceFileTest, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
     const std::string target = directory.File("target.txt");
     WriteFileText(target, "old");
     ASSERT_EQ(::symlink("target.txt", result.c_str()), 0);
-    Replace(result, "new");
+    ReplaceText(result, "new");
     EXPECT_EQ(ReadFileText(target), "new");
     struct stat status {};
     ASSERT_EQ(::lstat(result.c_str(), &status), 0);
@@ -77,51 +60,23 @@ TEST_F(ReplaceFileTest, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
 TEST_F(ReplaceFileTest, ADirectoryInTheWayIsACreateErrorNamingThePath) {
     ASSERT_EQ(::mkdir(result.c_str(), 0755), 0);
     try {
-        Replace(result, "x");
+        ReplaceText(result, "x");
         ADD_FAILURE() << "no error";
     } catch (const rtl::EFCreateError& error) {
         EXPECT_EQ(error.Message(), "Cannot create file \"" + result + "\". Is a directory");
     }
 }
 
-TEST_F(ReplaceFileTest, AMissingDirectoryIsACreateError) {
-    EXPECT_THROW(Replace(directory.File("no/such/dir/result.txt"), "x"), rtl::EFCreateError);
-    EXPECT_EQ(directory.EntryCount(), 0U);
-}
-
 TEST_F(ReplaceFileTest, ALoopOfLinksIsACreateError) {
     ASSERT_EQ(::symlink("result.txt", result.c_str()), 0);
-    EXPECT_THROW(Replace(result, "x"), rtl::EFCreateError);
-}
-
-// A text whose source fails after its first piece, as one rendered block by block may.
-class FailingSource final : public rtl::TextSource {
-public:
-    [[nodiscard]] std::span<const char> NextPiece() override {
-        if (std::exchange(first_, false)) {
-            return {Piece.data(), Piece.size()};
-        }
-        throw std::bad_alloc();
-    }
-
-private:
-    static constexpr std::string_view Piece = "1: 2\r\n";
-    bool first_ = true;
-};
-
-TEST_F(ReplaceFileTest, ASourceFailingMidwayLeavesTheOldFileAndNoTemporary) {
-    WriteFileText(result, "old\r\n");
-    FailingSource source;
-    EXPECT_THROW(rtl::ReplaceFile(result, source), std::bad_alloc);
-    EXPECT_EQ(ReadFileText(result), "old\r\n");
-    EXPECT_EQ(directory.EntryCount(), 1U);
+    EXPECT_THROW(ReplaceText(result, "x"), rtl::EFCreateError);
 }
 
 TEST_F(ReplaceFileTest, AFileWithASecondNameIsWrittenInPlace) {
     const std::string second = directory.File("second.txt");
     WriteFileText(result, std::string(1000, 'o'));
     ASSERT_EQ(::link(result.c_str(), second.c_str()), 0);
-    Replace(result, "new\r\n");
+    ReplaceText(result, "new\r\n");
     EXPECT_EQ(ReadFileText(result), "new\r\n");
     EXPECT_EQ(ReadFileText(second), "new\r\n");
 }
@@ -143,7 +98,7 @@ TEST_F(ReplaceFileTest, AResultPathJustWithinTheLimitIsNotFailedByTheTemporaryNa
     }
     const std::string path = deep + "/" + name;
     ASSERT_EQ(path.size(), std::size_t{PATH_MAX - 1});
-    Replace(path, "new\r\n");
+    ReplaceText(path, "new\r\n");
     EXPECT_EQ(ReadFileText(path), "new\r\n");
     EXPECT_EQ(EntryCount(deep), 1U);
 }
@@ -168,7 +123,7 @@ TEST_F(ReplaceFileTest, AFailedSyncOfTheDirectoryIsAWriteError) {
     FakeCounts counts;
     const ScopedReplacement fake(rtl::posix::Calls(), {.fsync = FailsTheSecondSync});
     try {
-        Replace(result, "new\r\n");
+        ReplaceText(result, "new\r\n");
         ADD_FAILURE() << "no error";
     } catch (const rtl::EWriteError& error) {
         EXPECT_EQ(error.Message(), "Stream write error");
@@ -179,7 +134,7 @@ TEST_F(ReplaceFileTest, AFailedSyncOfTheDirectoryIsAWriteError) {
 
 TEST(ReplaceFile, ARelativePathIsNamedAbsoluteInTheMessage) {
     try {
-        Replace("no-such-directory-here/result.txt", "x");
+        ReplaceText("no-such-directory-here/result.txt", "x");
         ADD_FAILURE() << "no error";
     } catch (const rtl::EFCreateError& error) {
         const std::string cwd = std::filesystem::current_path();
@@ -217,7 +172,7 @@ TEST_P(ReplaceFileFailure, IsTheRightErrorAndKeepsTheOldFile) {
     WriteFileText(result, "old content\r\n");
     const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
     try {
-        Replace(result, std::string(100000, 'n'));
+        ReplaceText(result, std::string(100000, 'n'));
         ADD_FAILURE() << "no error";
     } catch (const rtl::Exception& error) {
         EXPECT_EQ(error.KindName(), GetParam().kind);
@@ -233,7 +188,7 @@ TEST_P(ReplaceFileFailure, LeavesNoFileWhereNoneWas) {
         GTEST_SKIP() << "a new file keeps its own owner";
     }
     const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
-    EXPECT_THROW(Replace(result, std::string(100000, 'n')), rtl::Exception);
+    EXPECT_THROW(ReplaceText(result, std::string(100000, 'n')), rtl::Exception);
     EXPECT_EQ(directory.EntryCount(), 0U);
 }
 

@@ -1,5 +1,5 @@
 #include "posix/TemporaryFile.h"
-#include "TemporaryDirectory.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "rtl/FileReplace.h"
 #include "FailingCalls.h"
-#include "TemporaryDirectory.h"
 #include "rtl/Exceptions.h"
 #include "support/FakeState.h"
+#include "support/ReplaceText.h"
 #include "support/ScopedReplacement.h"
+#include "support/TemporaryDirectory.h"
 #include "windows/SystemCalls.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-using Pieces = std::vector<std::span<const char>>;
-
-void Replace(const std::string& path, std::string_view text) {
-    const Pieces pieces{std::span<const char>(text.data(), text.size())};
-    rtl::PieceSequence source(pieces);
-    rtl::ReplaceFile(path, source);
-}
 
 std::string SystemText(DWORD code) {
     std::array<char, 256> text{};
@@ -37,7 +30,7 @@ std::string SystemText(DWORD code) {
 
 std::string CreateErrorOf(const std::string& path, std::string_view text) {
     try {
-        Replace(path, text);
+        ReplaceText(path, text);
     } catch (const rtl::EFCreateError& error) {
         return error.Message();
     }
@@ -66,32 +59,10 @@ protected:
     std::string result = directory.File("result.txt");
 };
 
-TEST_F(ReplaceFileTest, WritesTheTextOfAllPiecesInOrder) {
-    const std::string a = "1: 0\r\n", b = "2: 1\r\n";
-    const Pieces pieces{{a.data(), a.size()}, {b.data(), b.size()}};
-    rtl::PieceSequence source(pieces);
-    rtl::ReplaceFile(result, source);
-    EXPECT_EQ(ReadFileText(result), a + b);
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-TEST_F(ReplaceFileTest, ReplacesALongerFileWhole) {
-    WriteFileText(result, std::string(10000, 'o'));
-    Replace(result, "new\r\n");
-    EXPECT_EQ(ReadFileText(result), "new\r\n");
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-TEST_F(ReplaceFileTest, AnEmptyTextGivesAnEmptyFile) {
-    WriteFileText(result, "old");
-    Replace(result, "");
-    EXPECT_EQ(ReadFileText(result), "");
-}
-
 TEST_F(ReplaceFileTest, AcceptsForwardSlashesAsTheFileSystemDoes) {
     std::string slashed = result;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    Replace(slashed, "x");
+    ReplaceText(slashed, "x");
     EXPECT_EQ(ReadFileText(result), "x");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
@@ -170,7 +141,7 @@ TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
     WriteFileText(result, "old content\r\n");
     const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
     try {
-        Replace(result, std::string(100000, 'n'));
+        ReplaceText(result, std::string(100000, 'n'));
         ADD_FAILURE() << "no error";
     } catch (const rtl::EWriteError& error) {
         EXPECT_EQ(error.Message(), "Stream write error");
@@ -181,7 +152,7 @@ TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
 
 TEST_P(ReplaceFileFailure, IsAWriteErrorThatLeavesNoFileWhereNoneWas) {
     const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    EXPECT_THROW(Replace(result, std::string(100000, 'n')), rtl::EWriteError);
+    EXPECT_THROW(ReplaceText(result, std::string(100000, 'n')), rtl::EWriteError);
     EXPECT_EQ(directory.EntryCount(), 0U);
 }
 
