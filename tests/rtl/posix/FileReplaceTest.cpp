@@ -150,7 +150,8 @@ struct Failure {
     const char* name;
     rtl::posix::SystemCalls calls;
     const char* kind;
-    int code; // of a create error, whose message gives the system's text for it
+    int code;                   // of a create error, whose message gives the system's text for it
+    bool onlyOverAFile = false; // the call is made only when a file is replaced
 };
 
 std::ostream& operator<<(std::ostream& out, const Failure& f) {
@@ -182,12 +183,14 @@ TEST_P(ReplaceFileFailure, IsTheRightErrorAndKeepsTheOldFile) {
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
-// Only an existing file's owner is carried over.
+// A failure that only replacing a file can meet does not arise where there was none.
 TEST_P(ReplaceFileFailure, LeavesNoFileWhereNoneWas) {
-    if (GetParam().calls.fchown != rtl::posix::SystemCalls{}.fchown) {
-        GTEST_SKIP() << "a new file keeps its own owner";
-    }
     const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
+    if (GetParam().onlyOverAFile) {
+        ReplaceText(result, "new");
+        EXPECT_EQ(ReadFileText(result), "new");
+        return;
+    }
     EXPECT_THROW(ReplaceText(result, std::string(100000, 'n')), rtl::Exception);
     EXPECT_EQ(directory.EntryCount(), 0U);
 }
@@ -233,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"OwnerRefused",
                 {.fchown = [](int, uid_t, gid_t) { return Fails<EPERM>(); }},
                 "EFCreateError",
-                EPERM}),
+                EPERM,
+                true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
