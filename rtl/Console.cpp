@@ -2,7 +2,6 @@
 
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
-#include "rtl/StandardStreams.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,6 +13,14 @@ namespace {
 [[nodiscard]] std::string NumberedInOutErrorMessage(std::int32_t code) {
     return "I/O error " + IntegerToText(code);
 }
+
+class SystemOutput final : public OutputStream {
+public:
+    [[nodiscard]] StreamKind Kind() noexcept override { return StandardOutputKind(); }
+    [[nodiscard]] std::int32_t Write(std::span<const char> bytes) noexcept override {
+        return WriteStandardOutput(bytes);
+    }
+};
 
 } // namespace
 
@@ -45,7 +52,7 @@ std::string SystemInOutErrorMessage(std::int32_t systemCode) {
 
 void ConsoleChannel::Open() noexcept {
     opened_ = true;
-    switch (StandardOutputKind()) {
+    switch (stream_->Kind()) {
     case StreamKind::CharacterDevice:
         lineByLine_ = true;
         break;
@@ -79,7 +86,7 @@ void ConsoleChannel::Flush() noexcept {
     if (used_ == 0 || failureCode_ != 0) {
         return;
     }
-    const std::int32_t code = WriteStandardOutput({buffer_.data(), used_});
+    const std::int32_t code = stream_->Write({buffer_.data(), used_});
     used_ = 0;
     if (code != 0) {
         Record(code);
@@ -108,8 +115,13 @@ void ConsoleChannel::WriteLine(std::string_view text, std::uintptr_t location) {
     CheckOutput(location);
 }
 
+OutputStream& SystemStandardOutput() noexcept {
+    static SystemOutput output;
+    return output;
+}
+
 ConsoleChannel& StandardOutput() noexcept {
-    static ConsoleChannel channel;
+    static ConsoleChannel channel(SystemStandardOutput());
     return channel;
 }
 

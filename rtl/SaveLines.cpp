@@ -10,14 +10,8 @@ namespace rtl {
 
 namespace {
 
-constexpr std::size_t MaxSystemTextLength = 255;
-
 // Large enough that the writes' cost per call vanishes, small enough to stay in the cache.
 constexpr std::size_t RenderBufferSize = std::size_t{1} << 20;
-
-[[nodiscard]] bool IsTrimmedAtEnd(char c) {
-    return static_cast<unsigned char>(c) <= 32 || c == '.';
-}
 
 // The list's text, rendered into a buffer no larger than the text (but large enough for any
 // numbered line) as the writer asks for it.
@@ -39,18 +33,6 @@ private:
 };
 
 } // namespace
-
-std::string FileCreateErrorMessage(std::string_view absolutePath, std::string_view systemText) {
-    if (systemText.size() > MaxSystemTextLength) {
-        systemText = {};
-    }
-    while (!systemText.empty() && IsTrimmedAtEnd(systemText.back())) {
-        systemText.remove_suffix(1);
-    }
-    std::string message = "Cannot create file \"";
-    message.append(absolutePath).append("\". ").append(systemText);
-    return message;
-}
 
 void SaveLinesToFile(const TStringList& lines, const std::string& path) {
     RenderedLines text(lines);

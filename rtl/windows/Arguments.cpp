@@ -1,9 +1,9 @@
 // Rule: Win32 only. Arguments are split from the one command-line text the system hands over.
 #include "rtl/Arguments.h"
 #include "rtl/CommandLine.h"
-#include "rtl/windows/PathText.h"
-#include "rtl/windows/ProcessState.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/PathText.h"
+#include "windows/ProcessState.h"
+#include "windows/WindowsApi.h"
 
 namespace rtl {
 

@@ -1,6 +1,6 @@
 // Rule: Win32 only. The local wall clock.
 #include "rtl/Clock.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/WindowsApi.h"
 
 namespace rtl {
 

@@ -1,9 +1,9 @@
 // Rule: Win32 only. Raise sites named by the module whose image holds them and their offset in
 // it.
 #include "rtl/CodeLocation.h"
-#include "rtl/windows/PathText.h"
-#include "rtl/windows/ProcessState.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/PathText.h"
+#include "windows/ProcessState.h"
+#include "windows/WindowsApi.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Rule: Win32 only.
-#include "rtl/windows/FailureFilter.h"
+#include "windows/FailureFilter.h"
 #include "rtl/CodeLocation.h"
-#include "rtl/windows/ProcessorFailure.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/ProcessorFailure.h"
+#include "windows/WindowsApi.h"
 
 #include <algorithm>
 #include <array>

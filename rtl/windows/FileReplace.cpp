@@ -2,10 +2,11 @@
 #include "rtl/FileReplace.h"
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
-#include "rtl/SaveLines.h"
-#include "rtl/windows/PathText.h"
-#include "rtl/windows/SystemCalls.h"
-#include "rtl/windows/WindowsApi.h"
+#include "rtl/FileErrors.h"
+#include "rtl/TemporaryFileGuard.h"
+#include "windows/PathText.h"
+#include "windows/SystemCalls.h"
+#include "windows/WindowsApi.h"
 
 #include <array>
 #include <utility>
@@ -76,25 +77,34 @@ std::string TemporaryName(DWORD seed) {
     return "~vd" + IntegerToHex(seed, 2 * sizeof seed) + ".tmp";
 }
 
+// The files of the system, as the temporary file's guard handles them.
+struct SystemFiles {
+    using Handle = HANDLE;
+    using Name = std::string; // the file's full path
+
+    [[nodiscard]] static Handle NoHandle() noexcept { return INVALID_HANDLE_VALUE; }
+    [[nodiscard]] bool Close(Handle file) const noexcept { return ::CloseHandle(file) != FALSE; }
+    void Remove(const Name& path) const noexcept { ::DeleteFileA(path.c_str()); }
+};
+
 // A temporary file beside its target, removed again unless it has been moved into place. Its
 // name is shorter than the result file's, so a path that fits for one fits for the other.
 class TemporaryFile {
 public:
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
     // Creates it exclusively, so that nothing already standing under its name is followed or
     // overwritten. Raises EFCreateError naming path.
-    explicit TemporaryFile(const std::string& path) {
+    explicit TemporaryFile(const std::string& path) : file_(SystemFiles{}) {
         const std::string directory = FileDirectory(path);
         LARGE_INTEGER counter{};
         ::QueryPerformanceCounter(&counter);
         const DWORD seed = ::GetCurrentProcessId() ^ static_cast<DWORD>(counter.QuadPart);
         for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-            name_ = directory + TemporaryName(seed + static_cast<DWORD>(attempt));
-            handle_ = ::CreateFileA(name_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle_ != INVALID_HANDLE_VALUE) {
+            std::string name = directory + TemporaryName(seed + static_cast<DWORD>(attempt));
+            HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle != INVALID_HANDLE_VALUE) {
+                file_.Hold(handle);
+                file_.Named(std::move(name));
                 return;
             }
             const DWORD code = ::GetLastError();
@@ -105,28 +115,13 @@ public:
         RaiseCreateError(path, ERROR_FILE_EXISTS);
     }
 
-    ~TemporaryFile() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(handle_);
-        }
-        if (!placed_ && !name_.empty()) {
-            ::DeleteFileA(name_.c_str());
-        }
-    }
-
-    [[nodiscard]] HANDLE Handle() const { return handle_; }
-    [[nodiscard]] const std::string& Name() const { return name_; }
-
-    [[nodiscard]] bool Close() {
-        return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
-    }
-
-    void MarkPlaced() { placed_ = true; }
+    [[nodiscard]] HANDLE Handle() const noexcept { return file_.Get(); }
+    [[nodiscard]] const std::string& Name() const noexcept { return file_.GetName(); }
+    [[nodiscard]] bool Close() noexcept { return file_.Close(); }
+    void MarkPlaced() noexcept { file_.Placed(); }
 
 private:
-    std::string name_;
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-    bool placed_ = false;
+    TemporaryFileGuard<SystemFiles> file_;
 };
 
 [[nodiscard]] bool WriteText(HANDLE file, TextSource& text) {

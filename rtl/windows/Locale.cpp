@@ -1,6 +1,6 @@
 // Rule: Win32 only. The time separator of the running thread's locale.
 #include "rtl/Locale.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/WindowsApi.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // Rule: Win32 only.
-#include "rtl/windows/PathText.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/PathText.h"
+#include "windows/WindowsApi.h"
 
 namespace rtl::windows {
 

@@ -1,8 +1,8 @@
 // Rule: Win32 only. Process start-up.
 #include "rtl/Process.h"
-#include "rtl/windows/FailureFilter.h"
-#include "rtl/windows/ProcessState.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/FailureFilter.h"
+#include "windows/ProcessState.h"
+#include "windows/WindowsApi.h"
 
 #include <array>
 #include <string>

@@ -2,7 +2,7 @@
 // failing one waits, so the process ends without running the program's static destructors
 // under the feet of the other threads.
 #include "rtl/ProcessExit.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/WindowsApi.h"
 
 namespace rtl {
 

@@ -1,7 +1,7 @@
 // Rule: Win32 only.
-#include "rtl/windows/ProcessorFailure.h"
+#include "windows/ProcessorFailure.h"
 #include "rtl/Convert.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/WindowsApi.h"
 
 #include <array>
 #include <string>

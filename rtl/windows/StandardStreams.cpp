@@ -1,7 +1,7 @@
 // Rule: Win32 only. Standard output and error through their handles.
 #include "rtl/StandardStreams.h"
-#include "rtl/windows/SystemCalls.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/SystemCalls.h"
+#include "windows/WindowsApi.h"
 
 namespace rtl {
 

@@ -1,5 +1,5 @@
 // Rule: Win32 only.
-#include "rtl/windows/SystemCalls.h"
+#include "windows/SystemCalls.h"
 
 #include <algorithm>
 

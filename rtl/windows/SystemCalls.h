@@ -2,7 +2,7 @@
 // that tests replace to inject partial writes and errors.
 #pragma once
 
-#include "rtl/windows/WindowsApi.h"
+#include "windows/WindowsApi.h"
 
 #include <span>
 

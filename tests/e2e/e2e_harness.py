@@ -26,7 +26,8 @@ from pathlib import Path
 from typing import Callable, Optional, Union
 
 RESULT_FILE_NAME = "vorantek30_dos_lumbra.txt"
-TEMPORARY_NAME = re.compile(r"\.vorantek30_dos_lumbra\.txt\..+")
+# The temporary file of a replacement on Linux: its target's name, hidden, and a fresh ending.
+TEMPORARY_NAME = re.compile(r"\." + re.escape(RESULT_FILE_NAME) + r"\..+")
 CRLF = b"\r\n"
 SKIPPED_STATUS = 77
 CAPTURE = "capture"

@@ -157,8 +157,8 @@ class LinuxPlatform:
             size = launch.file_size_limit
             limits.append(f"--fsize={context['file size limit'] if callable(size) else size}")
         if launch.memory_headroom is not None:
-            if os.environ.get("PRIMERANGE_E2E_SKIP_MEMORY_LIMIT") == "1":
-                raise harness.Skip("PRIMERANGE_E2E_SKIP_MEMORY_LIMIT=1: the executable is built "
+            if os.environ.get("PRIMERANGE_E2E_SANITIZED") == "1":
+                raise harness.Skip("PRIMERANGE_E2E_SANITIZED=1: the executable is built "
                                    "with AddressSanitizer, which ends the process itself when "
                                    "memory runs out")
             needed = self._address_space_of_empty_run(place.executable, environment)
@@ -207,7 +207,7 @@ class LinuxPlatform:
     @staticmethod
     def _without_proc() -> list:
         """A mount namespace of the run's own, with an empty file system over /proc."""
-        if os.environ.get("PRIMERANGE_E2E_SKIP_MEMORY_LIMIT") == "1":
+        if os.environ.get("PRIMERANGE_E2E_SANITIZED") == "1":
             raise harness.Skip("the executable is built with AddressSanitizer, which cannot "
                                "start without /proc")
         if os.geteuid() != 0 or shutil.which("unshare") is None:

@@ -1,5 +1,4 @@
 #include "rtl/SaveLines.h"
-#include "rtl/Locale.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
@@ -45,32 +44,6 @@ TEST_F(SaveLinesToFileTest, AnEmptyListGivesAnEmptyFile) {
     rtl::SaveLinesToFile(rtl::TStringList(), result_);
     EXPECT_TRUE(std::filesystem::exists(result_));
     EXPECT_EQ(ReadFileText(result_), "");
-}
-
-TEST(FileCreateErrorMessage, TrimsTheSystemTextsEnd) {
-    EXPECT_EQ(rtl::FileCreateErrorMessage("/a/b.txt", "Permission denied"),
-              R"(Cannot create file "/a/b.txt". Permission denied)");
-    EXPECT_EQ(rtl::FileCreateErrorMessage(R"(C:\x\b.txt)", "Access is denied.\r\n"),
-              R"(Cannot create file "C:\x\b.txt". Access is denied)");
-    EXPECT_EQ(rtl::FileCreateErrorMessage("/b", "Odd . . \t\x01 .."),
-              R"(Cannot create file "/b". Odd)");
-    EXPECT_EQ(rtl::FileCreateErrorMessage("/b", ""), R"(Cannot create file "/b". )");
-}
-
-TEST(FileCreateErrorMessage, LeavesOutASystemTextLongerThan255Bytes) {
-    EXPECT_EQ(rtl::FileCreateErrorMessage("/b", std::string(255, 'e')),
-              R"(Cannot create file "/b". )" + std::string(255, 'e'));
-    EXPECT_EQ(rtl::FileCreateErrorMessage("/b", std::string(256, 'e')),
-              R"(Cannot create file "/b". )");
-}
-
-TEST(ChooseTimeSeparator, FallsBackToAColonAndHonoursAnEmptySeparator) {
-    EXPECT_EQ(rtl::ChooseTimeSeparator(std::nullopt), ':');
-    EXPECT_EQ(rtl::ChooseTimeSeparator(":"), ':');
-    EXPECT_EQ(rtl::ChooseTimeSeparator("."), '.');
-    EXPECT_EQ(rtl::ChooseTimeSeparator(""), '\0');
-    EXPECT_EQ(rtl::ChooseTimeSeparator(" h "), ':');
-    EXPECT_EQ(rtl::ChooseTimeSeparator("\xE2\x80\xA4"), ':');
 }
 
 } // namespace

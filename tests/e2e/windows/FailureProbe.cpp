@@ -8,8 +8,8 @@
 #include "rtl/Console.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Process.h"
-#include "rtl/windows/WindowsApi.h"
 #include "run/EndOfRun.h"
+#include "windows/WindowsApi.h"
 
 #include <array>
 #include <cstdint>

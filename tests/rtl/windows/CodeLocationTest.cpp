@@ -1,7 +1,7 @@
 #include "rtl/CodeLocation.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Process.h"
-#include "rtl/windows/WindowsApi.h"
+#include "windows/WindowsApi.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // WINAPI on 32-bit Windows.
 #pragma once
 
-#include "rtl/windows/WindowsApi.h"
+#include "windows/WindowsApi.h"
 
 // A write that reports success and moves nothing.
 inline BOOL WINAPI WritesNothing(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {

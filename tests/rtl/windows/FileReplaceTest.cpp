@@ -1,9 +1,11 @@
 #include "rtl/FileReplace.h"
 #include "FailingCalls.h"
-#include "TemporaryDirectory.h"
 #include "rtl/Exceptions.h"
-#include "rtl/windows/SystemCalls.h"
+#include "support/FakeState.h"
+#include "support/ReplaceText.h"
 #include "support/ScopedReplacement.h"
+#include "support/TemporaryDirectory.h"
+#include "windows/SystemCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-using Pieces = std::vector<std::span<const char>>;
-
-void Replace(const std::string& path, std::string_view text) {
-    const Pieces pieces{std::span<const char>(text.data(), text.size())};
-    rtl::PieceSequence source(pieces);
-    rtl::ReplaceFile(path, source);
-}
 
 std::string SystemText(DWORD code) {
     std::array<char, 256> text{};
@@ -36,7 +30,7 @@ std::string SystemText(DWORD code) {
 
 std::string CreateErrorOf(const std::string& path, std::string_view text) {
     try {
-        Replace(path, text);
+        ReplaceText(path, text);
     } catch (const rtl::EFCreateError& error) {
         return error.Message();
     }
@@ -65,32 +59,10 @@ protected:
     std::string result = directory.File("result.txt");
 };
 
-TEST_F(ReplaceFileTest, WritesTheTextOfAllPiecesInOrder) {
-    const std::string a = "1: 0\r\n", b = "2: 1\r\n";
-    const Pieces pieces{{a.data(), a.size()}, {b.data(), b.size()}};
-    rtl::PieceSequence source(pieces);
-    rtl::ReplaceFile(result, source);
-    EXPECT_EQ(ReadFileText(result), a + b);
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-TEST_F(ReplaceFileTest, ReplacesALongerFileWhole) {
-    WriteFileText(result, std::string(10000, 'o'));
-    Replace(result, "new\r\n");
-    EXPECT_EQ(ReadFileText(result), "new\r\n");
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-TEST_F(ReplaceFileTest, AnEmptyTextGivesAnEmptyFile) {
-    WriteFileText(result, "old");
-    Replace(result, "");
-    EXPECT_EQ(ReadFileText(result), "");
-}
-
 TEST_F(ReplaceFileTest, AcceptsForwardSlashesAsTheFileSystemDoes) {
     std::string slashed = result;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    Replace(slashed, "x");
+    ReplaceText(slashed, "x");
     EXPECT_EQ(ReadFileText(result), "x");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
@@ -154,13 +126,22 @@ std::ostream& operator<<(std::ostream& out, const Failure& f) {
     return out << f.name;
 }
 
-class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {};
+// How many writes the fakes of a test have seen.
+struct Writes {
+    int count = 0;
+};
+using FakeWrites = FakeState<Writes>;
+
+class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {
+protected:
+    FakeWrites writes;
+};
 
 TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
     WriteFileText(result, "old content\r\n");
     const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
     try {
-        Replace(result, std::string(100000, 'n'));
+        ReplaceText(result, std::string(100000, 'n'));
         ADD_FAILURE() << "no error";
     } catch (const rtl::EWriteError& error) {
         EXPECT_EQ(error.Message(), "Stream write error");
@@ -171,14 +152,13 @@ TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
 
 TEST_P(ReplaceFileFailure, IsAWriteErrorThatLeavesNoFileWhereNoneWas) {
     const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    EXPECT_THROW(Replace(result, std::string(100000, 'n')), rtl::EWriteError);
+    EXPECT_THROW(ReplaceText(result, std::string(100000, 'n')), rtl::EWriteError);
     EXPECT_EQ(directory.EntryCount(), 0U);
 }
 
 BOOL WINAPI HalfThenDiskFull(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
                              LPOVERLAPPED overlapped) {
-    static bool half = true;
-    if (std::exchange(half, !half)) {
+    if (++FakeWrites::Current().count % 2 == 1) {
         return ::WriteFile(file, bytes, count / 2, written, overlapped);
     }
     ::SetLastError(ERROR_DISK_FULL);

@@ -1,4 +1,4 @@
-#include "rtl/windows/ProcessorFailure.h"
+#include "windows/ProcessorFailure.h"
 
 #include <gtest/gtest.h>
 

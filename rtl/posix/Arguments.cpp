@@ -1,0 +1,24 @@
+// Rule: POSIX only. Arguments arrive already split, as the argument vector.
+#include "rtl/Arguments.h"
+#include "posix/ProcessState.h"
+#include "rtl/PathText.h"
+
+namespace rtl {
+
+std::string GetArgument(int index) {
+    const posix::ProcessState& state = posix::State();
+    if (index == 0) {
+        return std::string(state.executablePath);
+    }
+    const auto position = static_cast<std::size_t>(index);
+    if (index < 0 || position >= state.arguments.size()) {
+        return {};
+    }
+    return state.arguments[position];
+}
+
+std::string DirectoryOf(std::string_view path) {
+    return std::string(DirectoryPart(path, "/"));
+}
+
+} // namespace rtl

@@ -1,0 +1,165 @@
+// Rule: POSIX only; the late name needs Linux's O_TMPFILE and is skipped where it is missing.
+#include "posix/TemporaryFile.h"
+#include "posix/SystemCalls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace rtl::posix {
+
+namespace {
+
+constexpr int FreshNameAttempts = 1000;
+constexpr mode_t OwnerOnly = 0600;
+constexpr std::size_t FreshLength = 6;
+constexpr std::size_t Dots = 2; // the one before the target's name and the one after it
+constexpr std::string_view NameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// The longest name the directory takes, as far as a name buffer holds it.
+[[nodiscard]] std::size_t LongestNameIn(int directory) noexcept {
+    const long limit = ::fpathconf(directory, _PC_NAME_MAX);
+    return limit > 0 ? std::min(static_cast<std::size_t>(limit), LongestName) : LongestName;
+}
+
+[[nodiscard]] bool IsContinuationByte(char byte) noexcept {
+    return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
+// Writes "." target "." into name, target cut so that the fresh characters still fit in
+// longest, and never inside a character; gives the length written.
+std::size_t WritePrefix(std::string_view target, std::size_t longest,
+                        DirectoryFiles::Name& name) noexcept {
+    const std::size_t room = longest > FreshLength + Dots ? longest - FreshLength - Dots : 0;
+    std::size_t kept = std::min(target.size(), room);
+    while (kept > 0 && kept < target.size() && IsContinuationByte(target[kept])) {
+        --kept;
+    }
+    name[0] = '.';
+    std::copy_n(target.data(), kept, name.data() + 1);
+    name[kept + 1] = '.';
+    return kept + Dots;
+}
+
+// The path through which the system names the file open as fd, for linking it elsewhere.
+std::array<char, 32> DescriptorPath(int fd) noexcept {
+    std::array<char, 32> path{};
+    std::snprintf(path.data(), path.size(), "/proc/self/fd/%d", fd);
+    return path;
+}
+
+// An unnamed file can get its name through /proc, or, for a privileged user, from its
+// descriptor alone.
+[[nodiscard]] bool CanBeNamedLater(int fd) noexcept {
+    return ::geteuid() == 0 || ::faccessat(AT_FDCWD, DescriptorPath(fd).data(), F_OK, 0) == 0;
+}
+
+} // namespace
+
+int DirectoryFiles::Close(Handle fd) const noexcept {
+    return Calls().close(fd) == 0 ? 0 : errno;
+}
+
+void DirectoryFiles::Remove(const Name& name) const noexcept {
+    ::unlinkat(directory, name.data(), 0);
+}
+
+TemporaryFile::TemporaryFile(int directory, const char* target, Naming naming) noexcept
+    : file_(DirectoryFiles{.directory = directory}), target_(target),
+      prefixLength_(WritePrefix(target, LongestNameIn(directory), candidate_)) {
+    if (naming == Naming::LateWhereAllowed && CreateUnnamed()) {
+        return;
+    }
+    static_cast<void>(CreateNamed());
+}
+
+// Fills the six characters after the prefix with ones unlikely to be in use: a name another
+// process picks at the same moment differs by its process number.
+void TemporaryFile::MakeFreshName() noexcept {
+    static unsigned long long sequence = 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
+                              (static_cast<unsigned long long>(::getpid()) << 20U) ^
+                              (++sequence * 0x9E3779B97F4A7C15ULL);
+    for (std::size_t position = prefixLength_; position < prefixLength_ + FreshLength; ++position) {
+        candidate_[position] = NameCharacters[seed % NameCharacters.size()];
+        seed /= NameCharacters.size();
+    }
+    candidate_[prefixLength_ + FreshLength] = '\0';
+}
+
+bool TemporaryFile::CreateUnnamed() noexcept {
+#ifdef O_TMPFILE
+    const int fd = ::openat(Directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, OwnerOnly);
+    if (fd >= 0 && CanBeNamedLater(fd)) {
+        file_.Hold(fd);
+        return true;
+    }
+    if (fd >= 0) {
+        static_cast<void>(file_.Files().Close(fd));
+    }
+#endif
+    return false;
+}
+
+bool TemporaryFile::CreateNamed() noexcept {
+    for (int attempt = 0; attempt < FreshNameAttempts; ++attempt) {
+        MakeFreshName();
+        const int fd = ::openat(Directory(), candidate_.data(),
+                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, OwnerOnly);
+        if (fd >= 0) {
+            file_.Hold(fd);
+            file_.Named(candidate_);
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    failure_ = errno;
+    return false;
+}
+
+int TemporaryFile::LinkUnnamed() noexcept {
+    for (int attempt = 0; attempt < FreshNameAttempts; ++attempt) {
+        MakeFreshName();
+        int linked = -1;
+#ifdef AT_EMPTY_PATH
+        linked = ::linkat(file_.Get(), "", Directory(), candidate_.data(), AT_EMPTY_PATH);
+#endif
+        if (linked != 0 && errno != EEXIST) {
+            linked = ::linkat(AT_FDCWD, DescriptorPath(file_.Get()).data(), Directory(),
+                              candidate_.data(), AT_SYMLINK_FOLLOW);
+        }
+        if (linked == 0) {
+            file_.Named(candidate_);
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return EEXIST;
+}
+
+int TemporaryFile::NameAndClose() noexcept {
+    const int naming = file_.IsNamed() ? 0 : LinkUnnamed();
+    const int closing = file_.Close();
+    return naming != 0 ? naming : closing;
+}
+
+int TemporaryFile::MoveOver() noexcept {
+    if (Calls().renameat(Directory(), file_.GetName().data(), Directory(), target_) != 0) {
+        return errno;
+    }
+    file_.Placed();
+    return 0;
+}
+
+} // namespace rtl::posix

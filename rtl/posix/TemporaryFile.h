@@ -1,0 +1,77 @@
+// Rule: POSIX only. The new content of a file, made beside it and moved over it when complete.
+#pragma once
+
+#include "rtl/TemporaryFileGuard.h"
+
+#include <array>
+#include <cstddef>
+#include <limits.h>
+
+namespace rtl::posix {
+
+#ifdef NAME_MAX
+inline constexpr std::size_t LongestName = NAME_MAX;
+#else
+inline constexpr std::size_t LongestName = 255;
+#endif
+
+// The files of one directory, as the temporary file's guard handles them.
+struct DirectoryFiles {
+    using Handle = int;
+    using Name = std::array<char, LongestName + 1>; // a name and its terminating NUL
+
+    [[nodiscard]] static Handle NoHandle() noexcept { return -1; }
+    // 0, or the errno of the failed close.
+    [[nodiscard]] int Close(Handle fd) const noexcept;
+    void Remove(const Name& name) const noexcept;
+
+    int directory; // the directory's descriptor
+};
+
+// An empty file in a directory, written through Descriptor() and then moved over its target
+// there. Until it is moved, destroying it removes every trace of it.
+class TemporaryFile {
+public:
+    enum class Naming {
+        LateWhereAllowed, // without a name until NameAndClose(), where the file system and the
+                          // system allow it; otherwise as Early
+        Early,            // under a fresh name from the start
+    };
+
+    // Creates the file in the directory open as directory, to be moved over the name target
+    // there (both must outlive the object), readable and writable by its owner only. Its name,
+    // once it has one, is "." target "." and six fresh characters, target cut at the start of a
+    // character as far as the directory's longest name requires; it is always used relative to
+    // the directory, so any name the directory takes as target leaves room for it.
+    // CreationFailure() tells whether that worked.
+    TemporaryFile(int directory, const char* target, Naming naming) noexcept;
+
+    // 0, or the errno of the failed creation.
+    [[nodiscard]] int CreationFailure() const noexcept { return failure_; }
+    [[nodiscard]] int Descriptor() const noexcept { return file_.Get(); }
+    // Whether the file has a name in the directory yet.
+    [[nodiscard]] bool IsNamed() const noexcept { return file_.IsNamed(); }
+
+    // Gives the file a fresh name, if it has none yet, and closes it. Gives 0 or the errno of
+    // the failure; closing is attempted in any case.
+    [[nodiscard]] int NameAndClose() noexcept;
+
+    // Moves the named, closed file over the target. Gives 0 or the errno of the failure, after
+    // which the file is still removed on destruction.
+    [[nodiscard]] int MoveOver() noexcept;
+
+private:
+    [[nodiscard]] int Directory() const noexcept { return file_.Files().directory; }
+    void MakeFreshName() noexcept;
+    bool CreateNamed() noexcept;
+    bool CreateUnnamed() noexcept;
+    int LinkUnnamed() noexcept;
+
+    TemporaryFileGuard<DirectoryFiles> file_;
+    const char* target_;
+    int failure_ = 0;
+    DirectoryFiles::Name candidate_{}; // the prefix, then the name being tried
+    std::size_t prefixLength_ = 0;     // written into candidate_, so declared after it
+};
+
+} // namespace rtl::posix

@@ -1,0 +1,70 @@
+#include "posix/ExecutablePath.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <limits.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A directory holding bin/prog and prog, both executable, and a link to bin/prog; the test
+// runs in it.
+class FindStartedAsTest : public testing::Test {
+protected:
+    FindStartedAsTest() : saved_(std::filesystem::current_path()) {
+        std::filesystem::create_directory(directory.Path() / "bin");
+        for (const char* name : {"bin/prog", "prog"}) {
+            WriteFileText(directory.File(name), "");
+            ::chmod(directory.File(name).c_str(), 0755);
+        }
+        std::filesystem::create_symlink("bin/prog", directory.Path() / "link");
+        std::filesystem::current_path(directory.Path());
+    }
+    FindStartedAsTest(const FindStartedAsTest&) = delete;
+    FindStartedAsTest& operator=(const FindStartedAsTest&) = delete;
+    ~FindStartedAsTest() override { std::filesystem::current_path(saved_); }
+
+    [[nodiscard]] std::string Find(std::string_view startedAs, const char* searchPath) {
+        return std::string(rtl::posix::FindStartedAs(startedAs, searchPath, storage_));
+    }
+    [[nodiscard]] std::string Real(const char* name) const {
+        return std::filesystem::canonical(directory.Path() / name);
+    }
+
+    TemporaryDirectory directory;
+
+private:
+    std::filesystem::path saved_;
+    std::array<char, PATH_MAX> storage_{};
+};
+
+TEST_F(FindStartedAsTest, MakesAPathWithASlashAbsoluteAndResolvesItsLinks) {
+    EXPECT_EQ(Find("./prog", nullptr), Real("prog"));
+    EXPECT_EQ(Find("bin/prog", nullptr), Real("bin/prog"));
+    EXPECT_EQ(Find("./link", nullptr), Real("bin/prog"));
+    EXPECT_EQ(Find(directory.File("link"), nullptr), Real("bin/prog"));
+}
+
+TEST_F(FindStartedAsTest, LooksUpABareNameInTheSearchPathThenHere) {
+    const std::string bin = directory.File("bin");
+    EXPECT_EQ(Find("prog", ("/no/such/directory:" + bin).c_str()), Real("bin/prog"));
+    EXPECT_EQ(Find("prog", "bin"), Real("bin/prog"));
+    EXPECT_EQ(Find("prog", "/no/such/directory::"), Real("prog"));
+    EXPECT_EQ(Find("prog", nullptr), Real("prog"));
+}
+
+TEST_F(FindStartedAsTest, GivesTheNameItselfWhenNoDirectoryIsFound) {
+    EXPECT_EQ(Find("missing", directory.File("bin").c_str()), "missing");
+    EXPECT_EQ(Find("", nullptr), "");
+    std::filesystem::create_directory(directory.Path() / "gone");
+    std::filesystem::current_path(directory.Path() / "gone");
+    std::filesystem::remove(directory.Path() / "gone");
+    EXPECT_EQ(Find("../prog", nullptr), "../prog");
+}
+
+} // namespace

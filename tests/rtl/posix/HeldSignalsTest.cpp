@@ -1,0 +1,60 @@
+#include "posix/HeldSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t arrived = 0;
+
+// Installs a handler that counts arrivals of one signal for the life of a test.
+class CountedSignal {
+public:
+    explicit CountedSignal(int number) : number_(number) {
+        arrived = 0;
+        struct sigaction counting {};
+        counting.sa_handler = [](int) { arrived = arrived + 1; };
+        ::sigemptyset(&counting.sa_mask);
+        ::sigaction(number_, &counting, &saved_);
+    }
+    CountedSignal(const CountedSignal&) = delete;
+    CountedSignal& operator=(const CountedSignal&) = delete;
+    ~CountedSignal() { ::sigaction(number_, &saved_, nullptr); }
+
+private:
+    int number_;
+    struct sigaction saved_ {};
+};
+
+class HeldSignalsTest : public testing::TestWithParam<int> {};
+
+TEST_P(HeldSignalsTest, ASignalWaitsUntilTheHoldEndsAndThenActs) {
+    const CountedSignal counted(GetParam());
+    {
+        const rtl::posix::HeldSignals held;
+        ASSERT_EQ(::raise(GetParam()), 0);
+        EXPECT_EQ(arrived, 0);
+    }
+    EXPECT_EQ(arrived, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserRequests, HeldSignalsTest,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT));
+
+TEST(HeldSignals, ASignalBlockedBeforeStaysBlocked) {
+    const CountedSignal counted(SIGTERM);
+    sigset_t blocked{};
+    ::sigemptyset(&blocked);
+    ::sigaddset(&blocked, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    {
+        const rtl::posix::HeldSignals held;
+        ASSERT_EQ(::raise(SIGTERM), 0);
+    }
+    EXPECT_EQ(arrived, 0);
+    ::sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+    EXPECT_EQ(arrived, 1);
+}
+
+} // namespace
