@@ -3,7 +3,9 @@
 #pragma once
 
 #include "prime/DivisorTable.h"
+#include "prime/TrialDivision.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -32,6 +34,30 @@ namespace prime {
     for (std::int32_t d = first; d <= last; ++d) {
         if (Divides(table, d, n, limit)) {
             return d;
+        }
+    }
+    return 0;
+}
+
+// The in-order trial division of n by windows: the small divisors one by one, then each window up
+// to n's bound, where Search::Holds tells whether a window holds a divisor of n and Search::First
+// gives the first one. The per-number forms differ only in those two steps. Always inlined, so
+// that each form's steps are inlined with its own instruction set. Raises as TrialBound does.
+template <class Search>
+[[nodiscard]] [[gnu::always_inline]] inline std::int32_t FirstDivisorByWindows(std::int32_t n) {
+    const std::int32_t bound = TrialBound(n);
+    const DivisorTable& table = Divisors();
+    const auto value = static_cast<std::uint32_t>(n);
+    if (const std::int32_t small = FirstSmallDivisor(table, value, bound); small != 0) {
+        return small;
+    }
+    for (const DivisorWindow& window : Windows) {
+        if (window.first > bound) {
+            break;
+        }
+        const std::int32_t last = std::min(window.last, bound);
+        if (Search::Holds(table, window, last, value)) {
+            return Search::First(table, window, last, value);
         }
     }
     return 0;

@@ -93,26 +93,23 @@ constexpr std::size_t Lanes = 8;
     return first;
 }
 
+struct Avx2WindowSearch {
+    [[gnu::target("avx2")]] static bool Holds(const DivisorTable& table,
+                                              const DivisorWindow& window, std::int32_t last,
+                                              std::uint32_t n) noexcept {
+        return WindowDivides(table, window, last, n);
+    }
+    [[gnu::target("avx2")]] static std::int32_t First(const DivisorTable& table,
+                                                      const DivisorWindow& window,
+                                                      std::int32_t last, std::uint32_t n) noexcept {
+        return FirstDividing(table, window, last, n);
+    }
+};
+
 } // namespace
 
 [[gnu::target("avx2")]] std::int32_t FirstDivisorAvx2(std::int32_t n) {
-    const std::int32_t bound = TrialBound(n);
-    const DivisorTable& table = Divisors();
-    const auto value = static_cast<std::uint32_t>(n);
-    const std::int32_t small = FirstSmallDivisor(table, value, bound);
-    if (small != 0) {
-        return small;
-    }
-    for (const DivisorWindow& window : Windows) {
-        if (window.first > bound) {
-            break;
-        }
-        const std::int32_t last = std::min(window.last, bound);
-        if (WindowDivides(table, window, last, value)) {
-            return FirstDividing(table, window, last, value);
-        }
-    }
-    return 0;
+    return FirstDivisorByWindows<Avx2WindowSearch>(n);
 }
 
 bool HasAvx2() noexcept {

@@ -25,26 +25,21 @@ bool WindowDivides(const DivisorTable& table, const DivisorWindow& window, std::
     return within != 0;
 }
 
+struct PortableWindowSearch {
+    static bool Holds(const DivisorTable& table, const DivisorWindow& window, std::int32_t last,
+                      std::uint32_t n) noexcept {
+        return WindowDivides(table, window, last, n);
+    }
+    static std::int32_t First(const DivisorTable& table, const DivisorWindow& window,
+                              std::int32_t last, std::uint32_t n) noexcept {
+        return FirstDivisorBetween(table, window.first, last, window.limit, n);
+    }
+};
+
 } // namespace
 
 std::int32_t FirstDivisorPortable(std::int32_t n) {
-    const std::int32_t bound = TrialBound(n);
-    const DivisorTable& table = Divisors();
-    const auto value = static_cast<std::uint32_t>(n);
-    const std::int32_t small = FirstSmallDivisor(table, value, bound);
-    if (small != 0) {
-        return small;
-    }
-    for (const DivisorWindow& window : Windows) {
-        if (window.first > bound) {
-            break;
-        }
-        const std::int32_t last = std::min(window.last, bound);
-        if (WindowDivides(table, window, last, value)) {
-            return FirstDivisorBetween(table, window.first, last, window.limit, value);
-        }
-    }
-    return 0;
+    return FirstDivisorByWindows<PortableWindowSearch>(n);
 }
 
 } // namespace prime

@@ -11,7 +11,7 @@
 //   --stdout-broken-pipe      its standard output is a pipe whose reading end is closed
 //   --hold FILE               FILE (in hexadecimal too) is held open, without sharing
 // When the launcher itself fails it says why on standard error and ends with 125.
-#include "rtl/windows/WindowsApi.h"
+#include "windows/WindowsApi.h"
 
 #include <cstdio>
 #include <cstdlib>
