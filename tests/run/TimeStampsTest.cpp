@@ -105,6 +105,19 @@ TEST(TimeOfDayOf, CountsMillisecondsSinceMidnight) {
 
 class TimeOfDayOutOfRange : public testing::TestWithParam<rtl::ClockFields> {};
 
+} // namespace
+
+namespace rtl {
+
+// Names each case by its fields, so that a failing one says which.
+void PrintTo(const ClockFields& clock, std::ostream* out) {
+    *out << clock.hour << ':' << clock.minute << ':' << clock.second << '.' << clock.millisecond;
+}
+
+} // namespace rtl
+
+namespace {
+
 TEST_P(TimeOfDayOutOfRange, IsAConvertError) {
     try {
         static_cast<void>(run::TimeOfDayOf(GetParam()));
