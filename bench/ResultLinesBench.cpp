@@ -3,9 +3,11 @@
 
 #include "prime/ResultLine.h"
 #include "rtl/StringList.h"
+#include "tools/SmallestFactorSieve.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -15,19 +17,25 @@ namespace {
 
 constexpr std::int32_t RangeEnd = 100000000;
 
-// The numbers a scan of 0..10^8 accepts: 0, 1 and the primes, by a sieve.
-std::vector<std::int32_t> AcceptedNumbers() {
-    std::vector<bool> composite(RangeEnd + 1);
-    std::vector<std::int32_t> accepted = {0, 1};
-    for (std::int32_t n = 2; n <= RangeEnd; ++n) {
-        if (composite[static_cast<std::size_t>(n)]) {
-            continue;
+// The numbers a scan of 0..10^8 accepts (0, 1 and the primes), by the sieve, once for every
+// benchmark and every run of one.
+const std::vector<std::int32_t>& AcceptedNumbers() {
+    static const std::vector<std::int32_t> accepted = [] {
+        constexpr std::int32_t WindowSize = 1 << 20;
+        const sieve::SmallestFactorSieve sieve;
+        std::vector<std::uint16_t> factors;
+        std::vector<std::int32_t> numbers;
+        for (std::int32_t first = 0; first <= RangeEnd; first += WindowSize) {
+            factors.resize(static_cast<std::size_t>(std::min(WindowSize, RangeEnd - first + 1)));
+            sieve.Fill(first, factors);
+            for (std::size_t i = 0; i < factors.size(); ++i) {
+                if (factors[i] == 0) {
+                    numbers.push_back(first + static_cast<std::int32_t>(i));
+                }
+            }
         }
-        accepted.push_back(n);
-        for (std::int64_t m = std::int64_t{n} * n; m <= RangeEnd; m += n) {
-            composite[static_cast<std::size_t>(m)] = true;
-        }
-    }
+        return numbers;
+    }();
     return accepted;
 }
 
@@ -40,7 +48,7 @@ void CountLines(benchmark::State& state, std::size_t count) {
 }
 
 void AppendResultLines(benchmark::State& state) {
-    const std::vector<std::int32_t> numbers = AcceptedNumbers();
+    const std::vector<std::int32_t>& numbers = AcceptedNumbers();
     for (auto _ : state) {
         rtl::TStringList list;
         std::int32_t counter = 0;

@@ -31,7 +31,7 @@ struct ChunkBuffers {
 // below count, and returns those verdicts. Each verdict is that of the in-order trial division
 // from 2 to the number's own bound. Needs 1 <= count <= ChunkSize and
 // first + count - 1 <= 2147483647. Raises rtl::EInvalidOp "Invalid floating point operation" for
-// a negative first, before any verdict. Uses the AVX2 form where HasAvx2() is true.
+// a negative first, before any verdict. Uses the AVX2 form where UsesAvx2() is true.
 std::span<const std::uint8_t> ScanChunk(std::int32_t first, std::int32_t count,
                                         ChunkBuffers& buffers);
 

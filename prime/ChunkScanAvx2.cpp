@@ -1,3 +1,4 @@
+#include "prime/Avx2Lanes.h"
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
@@ -16,25 +17,16 @@ namespace prime {
 
 namespace {
 
-constexpr std::int32_t Lanes = 8;
+using avx2::AtMost;
+using avx2::LaneBits;
+using avx2::Load;
+
+constexpr auto Lanes = static_cast<std::int32_t>(avx2::Lanes);
 constexpr std::size_t Vectors = BatchLanes / Lanes;
 static_assert(Vectors * Lanes == BatchLanes && BatchLanes <= 64 && ChunkSize % Lanes == 0);
 
-[[gnu::target("avx2")]] __m256i Load(const void* source) noexcept {
-    return _mm256_loadu_si256(static_cast<const __m256i*>(source));
-}
-
 [[gnu::target("avx2")]] void Store(void* target, __m256i value) noexcept {
     _mm256_storeu_si256(static_cast<__m256i*>(target), value);
-}
-
-// All ones in each lane where a <= b, unsigned.
-[[gnu::target("avx2")]] __m256i AtMost(__m256i a, __m256i b) noexcept {
-    return _mm256_cmpeq_epi32(_mm256_min_epu32(a, b), a);
-}
-
-[[gnu::target("avx2")]] unsigned LaneBits(__m256i lanes) noexcept {
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
 }
 
 // The bound of each lane (0 to 2^31 - 1), as TrialBound computes it: the double root truncates
@@ -64,9 +56,9 @@ static_assert(Vectors * Lanes == BatchLanes && BatchLanes <= 64 && ChunkSize % L
     const __m256i even =
         _mm256_cmpeq_epi32(_mm256_and_si256(n, _mm256_set1_epi32(1)), _mm256_setzero_si256());
     const __m256i byTwo = _mm256_and_si256(even, _mm256_cmpgt_epi32(bound, _mm256_set1_epi32(1)));
-    const __m256i byThree = SmallOddDivides(n, bound, 3, 0xaaaaaaabU);
-    const __m256i byFive = SmallOddDivides(n, bound, 5, 0xcccccccdU);
-    const __m256i bySeven = SmallOddDivides(n, bound, 7, 0xb6db6db7U);
+    const __m256i byThree = SmallOddDivides(n, bound, 3, InverseOfOdd(3));
+    const __m256i byFive = SmallOddDivides(n, bound, 5, InverseOfOdd(5));
+    const __m256i bySeven = SmallOddDivides(n, bound, 7, InverseOfOdd(7));
     return _mm256_or_si256(_mm256_or_si256(byTwo, byThree), _mm256_or_si256(byFive, bySeven));
 }
 

@@ -23,13 +23,27 @@ inline constexpr std::int32_t LargestBound = 46341;
 // The divisors below this are tried one by one before the windows start.
 inline constexpr std::int32_t FirstWindowDivisor = 8;
 
+// The inverse of an odd m modulo 2^32 by Newton's iteration: m is its own inverse modulo 8,
+// and each step doubles the number of correct low bits (3, 6, 12, 24, 48).
+[[nodiscard]] constexpr std::uint32_t InverseOfOdd(std::uint32_t m) noexcept {
+    std::uint32_t inverse = m;
+    for (int step = 0; step < 4; ++step) {
+        inverse *= 2U - m * inverse;
+    }
+    return inverse;
+}
+
+static_assert(InverseOfOdd(3) * 3U == 1U && InverseOfOdd(46339) * 46339U == 1U);
+
 // Inverses modulo 2^32 of the odd numbers: entry j belongs to m = 2j + 1. The entries run a
-// little past LargestBound so that eight of them can be read from any entry up to it.
+// little past LargestBound so that ReadAhead of them can be read from any entry up to it.
 struct DivisorTable {
     // Fills every entry.
     DivisorTable() noexcept;
 
-    static constexpr std::size_t Size = (LargestBound + 1) / 2 + 8;
+    // The most entries a kernel reads at once.
+    static constexpr std::size_t ReadAhead = 8;
+    static constexpr std::size_t Size = (LargestBound + 1) / 2 + ReadAhead;
 
     alignas(32) std::array<std::uint32_t, Size> oddInverse;
 };

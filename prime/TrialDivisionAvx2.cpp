@@ -1,3 +1,4 @@
+#include "prime/Avx2Lanes.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
 #include "prime/TrialDivision.h"
@@ -13,11 +14,10 @@ namespace prime {
 
 namespace {
 
-constexpr std::size_t Lanes = 8;
-
-[[gnu::target("avx2")]] __m256i LoadLanes(const std::uint32_t* values) noexcept {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
-}
+using avx2::AtMost;
+using avx2::LaneBits;
+using avx2::Lanes;
+using avx2::Load;
 
 // All ones in lanes count to 7.
 [[gnu::target("avx2")]] __m256i LanesFrom(std::size_t count) noexcept {
@@ -33,15 +33,15 @@ constexpr std::size_t Lanes = 8;
     __m256i other = smallest;
     std::size_t j = first;
     for (; j + 2 * Lanes <= last + 1; j += 2 * Lanes) {
-        smallest = _mm256_min_epu32(smallest,
-                                    _mm256_mullo_epi32(rotated, LoadLanes(&table.oddInverse[j])));
-        other = _mm256_min_epu32(
-            other, _mm256_mullo_epi32(rotated, LoadLanes(&table.oddInverse[j + Lanes])));
+        smallest =
+            _mm256_min_epu32(smallest, _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])));
+        other = _mm256_min_epu32(other,
+                                 _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j + Lanes])));
     }
     for (; j <= last; j += Lanes) {
         // Entries past last count as no divisor: their products are raised to all ones.
         const __m256i products = _mm256_or_si256(
-            _mm256_mullo_epi32(rotated, LoadLanes(&table.oddInverse[j])), LanesFrom(last + 1 - j));
+            _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])), LanesFrom(last + 1 - j));
         smallest = _mm256_min_epu32(smallest, products);
     }
     return _mm256_min_epu32(smallest, other);
@@ -53,14 +53,13 @@ constexpr std::size_t Lanes = 8;
     __m256i smallest = _mm256_set1_epi32(-1);
     for (int k = 0; 1 << k <= last; ++k) {
         const OddRun run = OddRunOf(window.first, last, k);
-        if (run.lowest <= run.highest) {
-            const auto rotated = static_cast<int>(std::rotr(n, k));
-            smallest = SmallestProduct(table, OddIndex(run.lowest), OddIndex(run.highest),
-                                       _mm256_set1_epi32(rotated), smallest);
-        }
+        // An empty run leaves the first index past the last, so it adds no product.
+        const auto rotated = static_cast<int>(std::rotr(n, k));
+        smallest = SmallestProduct(table, OddIndex(run.lowest), OddIndex(run.highest),
+                                   _mm256_set1_epi32(rotated), smallest);
     }
     const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
-    const __m256i within = _mm256_cmpeq_epi32(_mm256_min_epu32(smallest, limit), smallest);
+    const __m256i within = AtMost(smallest, limit);
     return _mm256_testz_si256(within, within) == 0;
 }
 
@@ -78,9 +77,8 @@ constexpr std::size_t Lanes = 8;
         const std::size_t end = OddIndex(run.highest) + 1;
         for (std::size_t j = OddIndex(run.lowest); j < end; j += Lanes) {
             const __m256i products = _mm256_or_si256(
-                _mm256_mullo_epi32(rotated, LoadLanes(&table.oddInverse[j])), LanesFrom(end - j));
-            const auto within = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(
-                _mm256_cmpeq_epi32(_mm256_min_epu32(products, limit), products))));
+                _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])), LanesFrom(end - j));
+            const unsigned within = LaneBits(AtMost(products, limit));
             if (within != 0) {
                 const auto m = static_cast<std::int32_t>(
                     2 * (j + static_cast<std::size_t>(std::countr_zero(within))) + 1);

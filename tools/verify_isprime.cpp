@@ -307,7 +307,7 @@ bool Report(const Tallies& total, const std::vector<Form>& forms, bool wholeRang
         std::printf(", %llu accepted\n", static_cast<unsigned long long>(tally.accepted));
         passed = passed && tally.disagreements == 0 && tally.accepted == total.sieve.accepted;
     }
-    PrintDisagreements(prime::HasAvx2() ? "chunk scan (avx2 batches)" : "chunk scan (portable)",
+    PrintDisagreements(prime::UsesAvx2() ? "chunk scan (avx2 batches)" : "chunk scan (portable)",
                        total.chunks, "first divisor");
     std::printf(", %llu accepted\n", static_cast<unsigned long long>(total.chunks.accepted));
     passed =

@@ -5,8 +5,8 @@
 # result file, and says whether the result files are identical.
 #
 # Usage: tools/whole-range.sh [FIRST LAST]
-# Builds used: build/release/primerange (cmake --workflow --preset release is not needed:
-# cmake --preset release && cmake --build --preset release), build/windows-x86/primerange.exe
+# Builds used: build/release/primerange
+# (cmake --preset release && cmake --build --preset release), build/windows-x86/primerange.exe
 # (cmake --workflow --preset windows-x86) and, if present, build/windows/primerange.exe.
 #
 # Peak memory is the largest resident set of the process as Linux sees it (/usr/bin/time). A
