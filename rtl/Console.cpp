@@ -14,6 +14,7 @@ namespace {
     return "I/O error " + IntegerToText(code);
 }
 
+// The process's standard output, through StandardOutputKind and WriteStandardOutput.
 class SystemOutput final : public OutputStream {
 public:
     [[nodiscard]] StreamKind Kind() noexcept override { return StandardOutputKind(); }
@@ -115,13 +116,9 @@ void ConsoleChannel::WriteLine(std::string_view text, std::uintptr_t location) {
     CheckOutput(location);
 }
 
-OutputStream& SystemStandardOutput() noexcept {
-    static SystemOutput output;
-    return output;
-}
-
 ConsoleChannel& StandardOutput() noexcept {
-    static ConsoleChannel channel(SystemStandardOutput());
+    static SystemOutput output;
+    static ConsoleChannel channel(output);
     return channel;
 }
 

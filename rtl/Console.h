@@ -36,9 +36,6 @@ protected:
     ~OutputStream() = default;
 };
 
-// The process's standard output, through StandardOutputKind and WriteStandardOutput.
-[[nodiscard]] OutputStream& SystemStandardOutput() noexcept;
-
 // Standard output as the run writes it: text goes through a 128-byte buffer, written out when
 // full, and after every line on a character device. A failure is recorded, the text held back
 // is dropped, and the output test turns the recorded code into an EInOutError.

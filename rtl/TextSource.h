@@ -1,7 +1,6 @@
 // A text handed over piece by piece, so that a writer never needs the whole of it at once.
 #pragma once
 
-#include <cstddef>
 #include <span>
 
 namespace rtl {
@@ -19,27 +18,6 @@ public:
 
 protected:
     TextSource() = default;
-};
-
-// A text already in memory as a sequence of pieces; empty pieces in it are skipped.
-class PieceSequence final : public TextSource {
-public:
-    explicit PieceSequence(std::span<const std::span<const char>> pieces) noexcept
-        : pieces_(pieces) {}
-
-    [[nodiscard]] std::span<const char> NextPiece() override {
-        while (next_ < pieces_.size()) {
-            const std::span<const char> piece = pieces_[next_++];
-            if (!piece.empty()) {
-                return piece;
-            }
-        }
-        return {};
-    }
-
-private:
-    std::span<const std::span<const char>> pieces_;
-    std::size_t next_ = 0;
 };
 
 } // namespace rtl

@@ -1,5 +1,5 @@
 // The entry point: sets up the process, runs the sequence, and is the one place where a failure
-// is caught, reported and turned into the exit status.
+// of the run is caught; EndOfRun reports it and ends the process with its status.
 #include "rtl/Exceptions.h"
 #include "rtl/Locale.h"
 #include "rtl/Process.h"

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <limits.h>
 #include <sys/stat.h>

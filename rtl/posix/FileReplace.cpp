@@ -153,10 +153,12 @@ private:
 int OpenDirectory(const std::string& path, bool& syncable) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     syncable = fd >= 0;
-    if (fd >= 0 || errno != EACCES) {
-        return fd;
+#ifdef O_PATH
+    if (fd < 0 && errno == EACCES) {
+        return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
-    return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+    return fd;
 }
 
 // The directory that receives the new file.
@@ -211,10 +213,11 @@ int ApplyModeOf(const std::optional<struct stat>& existing, int fd) {
     return !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) || posix::Calls().fsync(fd) == 0;
 }
 
-void ReplaceThroughTemporary(const std::string& target, const std::optional<struct stat>& existing,
+// Replaces target, a file in directoryPath, through a temporary file there.
+void ReplaceThroughTemporary(const std::string& target, const std::string& directoryPath,
+                             const std::optional<struct stat>& existing,
                              const std::string& shownPath, TextSource& text) {
-    const std::string parent = ParentOf(target);
-    const Directory directory(parent.empty() ? "." : parent);
+    const Directory directory(directoryPath);
     if (directory.Get() < 0) {
         RaiseCreateError(shownPath, errno);
     }
@@ -267,8 +270,9 @@ void ReplaceFile(const std::string& path, TextSource& text) {
         RaiseCreateError(shownPath, refusal);
     }
     const std::string parent = ParentOf(target);
-    if (IsReplaceable(existing, parent.empty() ? "." : parent)) {
-        ReplaceThroughTemporary(target, existing, shownPath, text);
+    const std::string directory = parent.empty() ? "." : parent;
+    if (IsReplaceable(existing, directory)) {
+        ReplaceThroughTemporary(target, directory, existing, shownPath, text);
     } else {
         WriteInPlace(target, shownPath, text);
     }

@@ -53,10 +53,20 @@ std::array<char, 32> DescriptorPath(int fd) noexcept {
     return path;
 }
 
-// An unnamed file can get its name through /proc, or, for a privileged user, from its
-// descriptor alone.
+// An unnamed file is named late only where /proc can name it: naming it from the descriptor
+// alone takes a capability on older kernels, so that way is tried first but not relied on.
 [[nodiscard]] bool CanBeNamedLater(int fd) noexcept {
-    return ::geteuid() == 0 || ::faccessat(AT_FDCWD, DescriptorPath(fd).data(), F_OK, 0) == 0;
+    return ::faccessat(AT_FDCWD, DescriptorPath(fd).data(), F_OK, 0) == 0;
+}
+
+// Links the file open as fd under name in directory from its descriptor alone. Gives 0 or the
+// errno of the failure (ENOTSUP where the system has no such way).
+[[nodiscard]] int LinkFromDescriptor(int fd, int directory, const char* name) noexcept {
+#ifdef AT_EMPTY_PATH
+    return ::linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+#else
+    return ENOTSUP;
+#endif
 }
 
 } // namespace
@@ -129,20 +139,19 @@ bool TemporaryFile::CreateNamed() noexcept {
 int TemporaryFile::LinkUnnamed() noexcept {
     for (int attempt = 0; attempt < FreshNameAttempts; ++attempt) {
         MakeFreshName();
-        int linked = -1;
-#ifdef AT_EMPTY_PATH
-        linked = ::linkat(file_.Get(), "", Directory(), candidate_.data(), AT_EMPTY_PATH);
-#endif
-        if (linked != 0 && errno != EEXIST) {
-            linked = ::linkat(AT_FDCWD, DescriptorPath(file_.Get()).data(), Directory(),
-                              candidate_.data(), AT_SYMLINK_FOLLOW);
+        int failure = LinkFromDescriptor(file_.Get(), Directory(), candidate_.data());
+        if (failure != 0 && failure != EEXIST) {
+            failure = ::linkat(AT_FDCWD, DescriptorPath(file_.Get()).data(), Directory(),
+                               candidate_.data(), AT_SYMLINK_FOLLOW) == 0
+                          ? 0
+                          : errno;
         }
-        if (linked == 0) {
+        if (failure == 0) {
             file_.Named(candidate_);
             return 0;
         }
-        if (errno != EEXIST) {
-            return errno;
+        if (failure != EEXIST) {
+            return failure;
         }
     }
     return EEXIST;

@@ -13,16 +13,11 @@
 namespace {
 
 // What every system's ReplaceFile promises; the systems' own cases are in their folders.
-class ReplaceFileTest : public testing::Test {
-protected:
-    TemporaryDirectory directory;
-    std::string result = directory.File("result.txt");
-};
 
 TEST_F(ReplaceFileTest, WritesTheTextOfAllPiecesInOrder) {
     const std::string a = "1: 0\r\n", b = "2: 1\r\n";
     const Pieces pieces{{a.data(), a.size()}, {b.data(), b.size()}};
-    rtl::PieceSequence source(pieces);
+    PieceSequence source(pieces);
     rtl::ReplaceFile(result, source);
     EXPECT_EQ(ReadFileText(result), a + b);
     EXPECT_EQ(directory.EntryCount(), 1U);

@@ -15,7 +15,6 @@
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -24,12 +23,6 @@ mode_t ModeOf(const std::string& path) {
     EXPECT_EQ(::stat(path.c_str(), &status), 0);
     return status.st_mode & 07777;
 }
-
-class ReplaceFileTest : public testing::Test {
-protected:
-    TemporaryDirectory directory;
-    std::string result = directory.File("result.txt");
-};
 
 TEST_F(ReplaceFileTest, ReplacesALongerFileWholeAndKeepsItsMode) {
     WriteFileText(result, std::string(10000, 'o'));

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <ostream>
-#include <vector>
 
 namespace {
 
@@ -51,12 +51,6 @@ public:
 
 private:
     HANDLE handle_;
-};
-
-class ReplaceFileTest : public testing::Test {
-protected:
-    TemporaryDirectory directory;
-    std::string result = directory.File("result.txt");
 };
 
 TEST_F(ReplaceFileTest, AcceptsForwardSlashesAsTheFileSystemDoes) {
