@@ -6,6 +6,6 @@ set(PRIMERANGE_WINE_LOADER wine)
 set(PRIMERANGE_WINE_ARCH win32)
 
 # The programs may use the whole 4 GiB that 64-bit Windows gives a 32-bit process, not 2 GiB.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--large-address-aware")
+set(PRIMERANGE_MINGW_LINKER_FLAGS "-Wl,--large-address-aware")
 
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -3,7 +3,8 @@
 #
 # The including file sets CMAKE_SYSTEM_PROCESSOR, PRIMERANGE_MINGW_TARGET (the compilers' target
 # triplet), PRIMERANGE_WINE_LOADER (the Wine loader's file name) and PRIMERANGE_WINE_ARCH (the
-# architecture of the Wine prefix that runs the programs).
+# architecture of the Wine prefix that runs the programs), and may set
+# PRIMERANGE_MINGW_LINKER_FLAGS to the width's own linker flags.
 #
 # The posix thread model of the compiler gives std::thread; the runtime is linked statically,
 # so that the programs need no DLL beside them. Every program runs in a Wine prefix of the
@@ -20,7 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -static -static-libgcc -static-libstdc++")
+# Set, not appended to: CMake reads a toolchain file more than once.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "${PRIMERANGE_MINGW_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
 
 # Debian puts the Wine loaders beside their server, outside the search path. Without Wine the
 # programs can still be built, not run.

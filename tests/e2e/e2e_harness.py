@@ -463,11 +463,6 @@ def is_empty_directory(relative: str):
     return check
 
 
-def needs_root(place: Place):
-    if os.geteuid() != 0:
-        raise Skip("only root may write a file whose mode forbids it")
-
-
 def needs_root_to(reason: str):
     def arrange(place: Place):
         if os.geteuid() != 0:

@@ -179,7 +179,8 @@ RESULT_FILES = [
     ]
 ] + [
     replaced("root replaces a read-only file and keeps its mode", [RESULT],
-             (harness.needs_root, harness.existing_file(RESULT, OLD_RESULT, 0o444)),
+             (harness.needs_root_to("write a file whose mode forbids it"),
+              harness.existing_file(RESULT, OLD_RESULT, 0o444)),
              (harness.has_mode(RESULT, 0o444),)),
     replaced("an existing file of another owner keeps its owner", [RESULT],
              (harness.existing_file(RESULT, OLD_RESULT, 0o644, owner=NOBODY),),

@@ -1,25 +1,17 @@
 #include "rtl/SaveLines.h"
 #include "support/Files.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 
 namespace {
 
 class SaveLinesToFileTest : public testing::Test {
 protected:
-    SaveLinesToFileTest() { std::filesystem::create_directory(directory_); }
-    ~SaveLinesToFileTest() override { std::filesystem::remove_all(directory_); }
-    SaveLinesToFileTest(const SaveLinesToFileTest&) = delete;
-    SaveLinesToFileTest& operator=(const SaveLinesToFileTest&) = delete;
-
-    const std::filesystem::path directory_ =
-        std::filesystem::temp_directory_path() /
-        ("primerange-save-lines-" + std::to_string(std::random_device()()));
-    const std::string result_ = (directory_ / "result.txt").string();
+    TemporaryDirectory directory_;
+    const std::string result_ = directory_.File("result.txt");
 };
 
 // Several rendering buffers' worth of numbered lines, then a plain one, replacing a longer file.
