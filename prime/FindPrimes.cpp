@@ -8,7 +8,7 @@
 namespace prime {
 
 void FindPrimes(std::int32_t first, std::int32_t last,
-                std::unique_ptr<rtl::TStringList>& resultList) {
+                std::unique_ptr<rtl::TStringList>& resultList, ScanProgress* progress) {
     resultList = std::make_unique<rtl::TStringList>();
     if (last < first) {
         return;
@@ -27,6 +27,9 @@ void FindPrimes(std::int32_t first, std::int32_t last,
                 ++counter;
                 AddResultLine(*resultList, counter, chunkFirst + i);
             }
+        }
+        if (progress != nullptr) {
+            progress->Advanced(chunkFirst + count - 1, counter);
         }
     }
 }
