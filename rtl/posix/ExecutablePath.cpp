@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #if __has_include(<sys/auxv.h>)
 #include <sys/auxv.h>
@@ -55,43 +54,10 @@ bool MakeAbsolute(std::string_view candidate, PathBuffer& out) noexcept {
     return Compose({base, base.ends_with('/') ? "" : "/", candidate}, out);
 }
 
-[[nodiscard]] bool IsExecutableFile(const char* path) noexcept {
-    struct stat status {};
-    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode) && ::access(path, X_OK) == 0;
-}
-
-// The first directory of searchPath that holds an executable file called name, joined with
-// name and made absolute.
-bool SearchDirectories(std::string_view name, std::string_view searchPath,
-                       PathBuffer& out) noexcept {
-    while (true) {
-        const std::size_t colon = searchPath.find(':');
-        const std::string_view entry = searchPath.substr(0, colon);
-        PathBuffer candidate{};
-        if (Compose({entry.empty() ? "." : entry, "/", name}, candidate) &&
-            IsExecutableFile(candidate.data()) && MakeAbsolute(candidate.data(), out)) {
-            return true;
-        }
-        if (colon == std::string_view::npos) {
-            return false;
-        }
-        searchPath.remove_prefix(colon + 1);
-    }
-}
-
-bool FindAbsolute(std::string_view startedAs, const char* searchPath, PathBuffer& out) noexcept {
-    if (startedAs.empty()) {
-        return false;
-    }
-    if (startedAs.find('/') != std::string_view::npos) {
-        return MakeAbsolute(startedAs, out);
-    }
-    if (searchPath != nullptr && SearchDirectories(startedAs, searchPath, out)) {
-        return true;
-    }
-    PathBuffer here{};
-    return Compose({"./", startedAs}, here) && IsExecutableFile(here.data()) &&
-           MakeAbsolute(here.data(), out);
+// The system executes a name without a slash from the current directory, as it would "./"
+// before it; it never searches PATH.
+bool FindAbsolute(std::string_view startedAs, PathBuffer& out) noexcept {
+    return !startedAs.empty() && MakeAbsolute(startedAs, out);
 }
 
 } // namespace
@@ -106,10 +72,9 @@ std::string_view StartedAs(std::span<char*> arguments) noexcept {
                                                              : arguments.front();
 }
 
-std::string_view FindStartedAs(std::string_view startedAs, const char* searchPath,
-                               std::span<char> storage) noexcept {
+std::string_view FindStartedAs(std::string_view startedAs, std::span<char> storage) noexcept {
     PathBuffer absolute{};
-    if (!FindAbsolute(startedAs, searchPath, absolute)) {
+    if (!FindAbsolute(startedAs, absolute)) {
         return Store(startedAs, storage);
     }
     PathBuffer resolved{};
@@ -123,7 +88,7 @@ std::string_view LocateExecutable(std::string_view startedAs, std::span<char> st
     if (length > 0 && static_cast<std::size_t>(length) < storage.size()) {
         return {storage.data(), static_cast<std::size_t>(length)};
     }
-    return FindStartedAs(startedAs, std::getenv("PATH"), storage);
+    return FindStartedAs(startedAs, storage);
 }
 
 } // namespace rtl::posix

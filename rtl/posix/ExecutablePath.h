@@ -12,18 +12,16 @@ namespace rtl::posix {
 [[nodiscard]] std::string_view StartedAs(std::span<char*> arguments) noexcept;
 
 // The full path of the running executable, held in storage: the system's record
-// (/proc/self/exe) when it can be read, otherwise FindStartedAs of startedAs and the PATH
-// variable. Never fails.
+// (/proc/self/exe) when it can be read, otherwise FindStartedAs of startedAs. Never fails.
 [[nodiscard]] std::string_view LocateExecutable(std::string_view startedAs,
                                                 std::span<char> storage) noexcept;
 
 // The executable a process was started as, held in storage with its symbolic links resolved:
-// a name with a slash made absolute against the current directory; a bare name looked up in
-// the directories of searchPath (an empty entry is the current directory), then in the current
-// directory, where the system itself takes it from. When no directory for it can be found
-// (the current directory is unknown, or nothing of that name is there) the result is
-// startedAs itself, cut to storage's size. Never fails.
-[[nodiscard]] std::string_view FindStartedAs(std::string_view startedAs, const char* searchPath,
+// startedAs made absolute against the current directory, a bare name too, since the system
+// executes one from there and searches no PATH. When no directory for it can be found (the
+// current directory is unknown or too long to tell) the result is startedAs itself, cut to
+// storage's size. Never fails.
+[[nodiscard]] std::string_view FindStartedAs(std::string_view startedAs,
                                              std::span<char> storage) noexcept;
 
 } // namespace rtl::posix

@@ -29,8 +29,8 @@ protected:
     FindStartedAsTest& operator=(const FindStartedAsTest&) = delete;
     ~FindStartedAsTest() override { std::filesystem::current_path(saved_); }
 
-    [[nodiscard]] std::string Find(std::string_view startedAs, const char* searchPath) {
-        return std::string(rtl::posix::FindStartedAs(startedAs, searchPath, storage_));
+    [[nodiscard]] std::string Find(std::string_view startedAs) {
+        return std::string(rtl::posix::FindStartedAs(startedAs, storage_));
     }
     [[nodiscard]] std::string Real(const char* name) const {
         return std::filesystem::canonical(directory.Path() / name);
@@ -44,27 +44,25 @@ private:
 };
 
 TEST_F(FindStartedAsTest, MakesAPathWithASlashAbsoluteAndResolvesItsLinks) {
-    EXPECT_EQ(Find("./prog", nullptr), Real("prog"));
-    EXPECT_EQ(Find("bin/prog", nullptr), Real("bin/prog"));
-    EXPECT_EQ(Find("./link", nullptr), Real("bin/prog"));
-    EXPECT_EQ(Find(directory.File("link"), nullptr), Real("bin/prog"));
+    EXPECT_EQ(Find("./prog"), Real("prog"));
+    EXPECT_EQ(Find("bin/prog"), Real("bin/prog"));
+    EXPECT_EQ(Find("./link"), Real("bin/prog"));
+    EXPECT_EQ(Find(directory.File("link")), Real("bin/prog"));
 }
 
-TEST_F(FindStartedAsTest, LooksUpABareNameInTheSearchPathThenHere) {
-    const std::string bin = directory.File("bin");
-    EXPECT_EQ(Find("prog", ("/no/such/directory:" + bin).c_str()), Real("bin/prog"));
-    EXPECT_EQ(Find("prog", "bin"), Real("bin/prog"));
-    EXPECT_EQ(Find("prog", "/no/such/directory::"), Real("prog"));
-    EXPECT_EQ(Find("prog", nullptr), Real("prog"));
+// A bare name was executed from the current directory: bin/prog, also a program, is not it.
+TEST_F(FindStartedAsTest, TakesABareNameFromTheCurrentDirectory) {
+    EXPECT_EQ(Find("prog"), Real("prog"));
+    EXPECT_EQ(Find("link"), Real("bin/prog"));
 }
 
 TEST_F(FindStartedAsTest, GivesTheNameItselfWhenNoDirectoryIsFound) {
-    EXPECT_EQ(Find("missing", directory.File("bin").c_str()), "missing");
-    EXPECT_EQ(Find("", nullptr), "");
+    EXPECT_EQ(Find(""), "");
     std::filesystem::create_directory(directory.Path() / "gone");
     std::filesystem::current_path(directory.Path() / "gone");
     std::filesystem::remove(directory.Path() / "gone");
-    EXPECT_EQ(Find("../prog", nullptr), "../prog");
+    EXPECT_EQ(Find("../prog"), "../prog");
+    EXPECT_EQ(Find("prog"), "prog");
 }
 
 } // namespace
