@@ -5,12 +5,26 @@
 
 namespace rtl::posix {
 
-HeldSignals::HeldSignals() noexcept {
-    sigset_t held{};
-    ::sigemptyset(&held);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        ::sigaddset(&held, signal);
+namespace {
+
+// Every signal whose default action ends the process and that blocking can hold: all but
+// SIGKILL and SIGSTOP, which cannot be blocked, the faults a running instruction raises, which
+// would end the process on the spot anyway, and those that by default stop, continue or are
+// ignored.
+sigset_t EndingSignals() noexcept {
+    sigset_t signals{};
+    ::sigfillset(&signals);
+    for (const int excluded : {SIGKILL, SIGSTOP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+                               SIGCHLD, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH}) {
+        ::sigdelset(&signals, excluded);
     }
+    return signals;
+}
+
+} // namespace
+
+HeldSignals::HeldSignals() noexcept {
+    const sigset_t held = EndingSignals();
     ::sigprocmask(SIG_BLOCK, &held, &before_);
 }
 

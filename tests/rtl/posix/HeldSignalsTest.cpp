@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -39,8 +40,20 @@ TEST_P(HeldSignalsTest, ASignalWaitsUntilTheHoldEndsAndThenActs) {
     EXPECT_EQ(arrived, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(UserRequests, HeldSignalsTest,
-                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT));
+INSTANTIATE_TEST_SUITE_P(EndingByDefault, HeldSignalsTest,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPIPE, SIGABRT,
+                                         SIGRTMIN, SIGRTMAX));
+
+// Stopping, and the signals a stop or a window change sends, keep acting at once.
+TEST(HeldSignals, TheStopAndNoticeSignalsAreNotHeld) {
+    const rtl::posix::HeldSignals held;
+    sigset_t blocked{};
+    ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    for (const int signal : {SIGTSTP, SIGCHLD, SIGCONT, SIGWINCH, SIGSEGV}) {
+        EXPECT_EQ(::sigismember(&blocked, signal), 0) << signal;
+    }
+}
 
 TEST(HeldSignals, ASignalBlockedBeforeStaysBlocked) {
     const CountedSignal counted(SIGTERM);
