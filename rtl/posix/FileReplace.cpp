@@ -1,6 +1,7 @@
 // Rule: POSIX only. Replacing a file through a temporary file and rename(2) where that gives a
 // faithful copy, writing it in place where only an overwrite would.
 #include "rtl/FileReplace.h"
+#include "posix/ExtendedAttributes.h"
 #include "posix/HeldSignals.h"
 #include "posix/SystemCalls.h"
 #include "posix/TemporaryFile.h"
@@ -11,10 +12,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -35,17 +38,35 @@ constexpr mode_t NewFileMode = 0666;
     Raise<EWriteError>("Stream write error");
 }
 
-// path made absolute, as a failure names it. A relative path whose base cannot be told is
-// refused: writing it would put the file somewhere nobody asked for.
+// The current directory, however long; empty when the system cannot tell it in full. Raises
+// EFCreateError naming shownPath when there is none, as in a removed directory: writing there
+// would put the file somewhere nobody asked for.
+std::string CurrentDirectory(const std::string& shownPath) {
+    constexpr std::size_t LongestTold = std::size_t{1} << 20;
+    for (std::string directory(PATH_MAX, '\0'); directory.size() <= LongestTold;
+         directory.resize(directory.size() * 2)) {
+        if (::getcwd(directory.data(), directory.size()) != nullptr) {
+            directory.resize(std::strlen(directory.c_str()));
+            return directory;
+        }
+        if (errno == ENAMETOOLONG) {
+            return {};
+        }
+        if (errno != ERANGE) {
+            RaiseCreateError(shownPath, errno);
+        }
+    }
+    return {};
+}
+
+// path made absolute, as a failure names it; relative as it is where the current directory is
+// too deep for the system to name (the file is still written there, relative to it).
 std::string AbsolutePath(const std::string& path) {
     if (path.starts_with('/')) {
         return path;
     }
-    std::array<char, PATH_MAX> directory{};
-    if (::getcwd(directory.data(), directory.size()) == nullptr) {
-        RaiseCreateError(path, errno);
-    }
-    return std::string(directory.data()) + "/" + path;
+    const std::string directory = CurrentDirectory(path);
+    return directory.empty() ? path : directory + "/" + path;
 }
 
 [[nodiscard]] std::string ParentOf(const std::string& path) {
@@ -112,18 +133,57 @@ int RefusalOf(const std::string& target, const std::optional<struct stat>& exist
     return ::geteuid() == 0 || (existing.st_uid == ::geteuid() && IsOwnGroup(existing.st_gid));
 }
 
+// Whether the file at path has every one of the statx attributes asked for; false where the
+// system cannot tell.
+[[nodiscard]] bool HasAttributes([[maybe_unused]] const std::string& path,
+                                 [[maybe_unused]] std::uint64_t attributes) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+    struct statx status {};
+    return ::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, 0, &status) == 0 &&
+           (status.stx_attributes & status.stx_attributes_mask & attributes) != 0;
+#else
+    return false;
+#endif
+}
+
+// A directory that lets names be added but none removed or replaced (append-only), or none
+// changed at all (immutable).
+[[nodiscard]] bool KeepsItsNames(const std::string& directory) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+    return HasAttributes(directory, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE);
+#else
+    return false;
+#endif
+}
+
+// A file mounted over the name (a bind-mounted file, as a container's volume), which no rename
+// can replace.
+[[nodiscard]] bool IsMountPoint(const std::string& target) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+    return HasAttributes(target, STATX_ATTR_MOUNT_ROOT);
+#else
+    return false;
+#endif
+}
+
 // The careful editor's rule: a rename gives a faithful result only for a name that is absent
 // or holds a regular file of one link whose owner and mode the new file can carry, in a
-// directory the user may change. Anything else an overwrite accepts (a device, a FIFO, a file
-// with more names, a writable file in a directory the user may not change) is written in place.
+// directory the user may change and whose names may be replaced, with no file mounted over
+// the name. Anything else an overwrite accepts (a device, a FIFO, a file with more names, a
+// writable file in a directory the user may not change, a mounted file) is written in place,
+// and a new file in an append-only directory is created in place.
 [[nodiscard]] bool IsReplaceable(const std::optional<struct stat>& existing,
-                                 const std::string& directory) {
+                                 const std::string& target, const std::string& directory) {
+    if (KeepsItsNames(directory)) {
+        return false;
+    }
     if (!existing) {
         return true;
     }
     return S_ISREG(existing->st_mode) && existing->st_nlink == 1 &&
            CanCarryOwnerAndMode(*existing) &&
-           ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+           ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
+           !IsMountPoint(target);
 }
 
 // An open descriptor, closed when it goes out of scope unless closed before.
@@ -168,9 +228,15 @@ public:
 
     [[nodiscard]] int Get() const noexcept { return fd_.Get(); }
 
-    // Makes a rename in it durable. Gives 0 or the errno of the sync.
-    [[nodiscard]] int Sync() const noexcept {
-        return !syncable_ || posix::Calls().fsync(fd_.Get()) == 0 ? 0 : errno;
+    [[nodiscard]] bool IsSyncable() const noexcept { return syncable_; }
+
+    // Makes a rename in it durable: syncs it, or where it cannot be read, the whole file system
+    // through file, a descriptor of a file on it. Gives 0 or the errno of the sync.
+    [[nodiscard]] int Sync(int file) const noexcept {
+        if (syncable_) {
+            return posix::Calls().fsync(fd_.Get()) == 0 ? 0 : errno;
+        }
+        return ::syncfs(file) == 0 ? 0 : errno;
     }
 
 private:
@@ -178,21 +244,14 @@ private:
     Descriptor fd_;
 };
 
-// A new file gets the old one's owner and mode, or 0666 less the umask as a plain create
-// would. Gives 0 or the errno of the failure.
-int ApplyModeOf(const std::optional<struct stat>& existing, int fd) {
-    mode_t mode = 0;
-    if (existing) {
-        mode = existing->st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = NewFileMode & ~mask;
-    }
-    if (existing && posix::Calls().fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+// Gives the new file the old one's mode after its text, since writing takes away the set-user-
+// and set-group-ID bits and the file's capabilities, which go again with the attributes. Gives
+// 0 or the errno of the failure.
+int CarryMode(const struct stat& existing, const posix::ExtendedAttributes& attributes, int fd) {
+    if (posix::Calls().fchmod(fd, existing.st_mode & 07777) != 0) {
         return errno;
     }
-    return posix::Calls().fchmod(fd, mode) == 0 ? 0 : errno;
+    return posix::WriteExtendedAttributes(fd, attributes);
 }
 
 [[nodiscard]] bool WritePieces(int fd, TextSource& text) {
@@ -213,10 +272,18 @@ int ApplyModeOf(const std::optional<struct stat>& existing, int fd) {
     return !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) || posix::Calls().fsync(fd) == 0;
 }
 
-// Replaces target, a file in directoryPath, through a temporary file there.
-void ReplaceThroughTemporary(const std::string& target, const std::string& directoryPath,
-                             const std::optional<struct stat>& existing,
-                             const std::string& shownPath, TextSource& text) {
+// What stands at the target's name now, as a new file must reproduce it.
+struct Existing {
+    struct stat status;
+    posix::ExtendedAttributes attributes;
+};
+
+// Replaces target, a file in directoryPath, through a temporary file there. Gives false, with
+// nothing left behind and nothing taken from text, when the new file cannot be given the
+// existing one's attributes.
+bool ReplaceThroughTemporary(const std::string& target, const std::string& directoryPath,
+                             const std::optional<Existing>& existing, const std::string& shownPath,
+                             TextSource& text) {
     const Directory directory(directoryPath);
     if (directory.Get() < 0) {
         RaiseCreateError(shownPath, errno);
@@ -225,17 +292,36 @@ void ReplaceThroughTemporary(const std::string& target, const std::string& direc
     const posix::HeldSignals held;
     const std::string name = NameOf(target);
     posix::TemporaryFile temporary(directory.Get(), name.c_str(),
-                                   posix::TemporaryFile::Naming::LateWhereAllowed);
+                                   posix::TemporaryFile::Naming::LateWhereAllowed,
+                                   existing ? posix::TemporaryFile::OwnerOnly : NewFileMode);
     if (temporary.CreationFailure() != 0) {
         RaiseCreateError(shownPath, temporary.CreationFailure());
     }
-    if (const int failure = ApplyModeOf(existing, temporary.Descriptor()); failure != 0) {
-        RaiseCreateError(shownPath, failure);
+    if (existing) {
+        if (posix::Calls().fchown(temporary.Descriptor(), existing->status.st_uid,
+                                  existing->status.st_gid) != 0) {
+            RaiseCreateError(shownPath, errno);
+        }
+        // Tried before the text is taken, so that an overwrite can still keep them.
+        if (posix::WriteExtendedAttributes(temporary.Descriptor(), existing->attributes) != 0) {
+            return false;
+        }
     }
-    if (!WritePieces(temporary.Descriptor(), text) ||
-        posix::Calls().fsync(temporary.Descriptor()) != 0) {
+    if (!WritePieces(temporary.Descriptor(), text)) {
         RaiseWriteError();
     }
+    if (existing) {
+        if (const int failure =
+                CarryMode(existing->status, existing->attributes, temporary.Descriptor());
+            failure != 0) {
+            RaiseCreateError(shownPath, failure);
+        }
+    }
+    if (posix::Calls().fsync(temporary.Descriptor()) != 0) {
+        RaiseWriteError();
+    }
+    const Descriptor onFileSystem(
+        directory.IsSyncable() ? -1 : ::fcntl(temporary.Descriptor(), F_DUPFD_CLOEXEC, 0));
     if (const int failure = temporary.NameAndClose(); failure != 0) {
         if (temporary.IsNamed()) {
             RaiseWriteError();
@@ -245,19 +331,52 @@ void ReplaceThroughTemporary(const std::string& target, const std::string& direc
     if (const int failure = temporary.MoveOver(); failure != 0) {
         RaiseCreateError(shownPath, failure);
     }
-    if (directory.Sync() != 0) {
+    if (directory.Sync(onFileSystem.Get()) != 0) {
         RaiseWriteError();
     }
+    return true;
 }
 
+// Only a regular file can be emptied; a device or FIFO takes the text as it comes.
+[[nodiscard]] int Empty(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return errno;
+    }
+    return !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) == 0 ? 0 : errno;
+}
+
+// Overwrites target, or creates it where it is new, holding it exclusively from its opening to
+// its closing: another run writing it in place at the same time fails before changing a byte,
+// rather than mixing its text into this one's.
 void WriteInPlace(const std::string& target, const std::string& shownPath, TextSource& text) {
-    Descriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, NewFileMode));
     if (file.Get() < 0) {
         RaiseCreateError(shownPath, errno);
+    }
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        RaiseCreateError(shownPath, errno);
+    }
+    if (const int failure = Empty(file.Get()); failure != 0) {
+        RaiseCreateError(shownPath, failure);
     }
     if (!WritePieces(file.Get(), text) || !Flush(file.Get()) || file.Close() != 0) {
         RaiseWriteError();
     }
+}
+
+// The file at target with what a new file must carry over; std::nullopt when there is none or
+// its attributes cannot all be read (then only an overwrite keeps them).
+std::optional<Existing> ExistingAt(const std::string& target,
+                                   const std::optional<struct stat>& status) {
+    if (!status) {
+        return std::nullopt;
+    }
+    std::optional<posix::ExtendedAttributes> attributes = posix::ReadExtendedAttributes(target);
+    if (!attributes) {
+        return std::nullopt;
+    }
+    return Existing{.status = *status, .attributes = std::move(*attributes)};
 }
 
 } // namespace
@@ -271,11 +390,14 @@ void ReplaceFile(const std::string& path, TextSource& text) {
     }
     const std::string parent = ParentOf(target);
     const std::string directory = parent.empty() ? "." : parent;
-    if (IsReplaceable(existing, directory)) {
-        ReplaceThroughTemporary(target, directory, existing, shownPath, text);
-    } else {
-        WriteInPlace(target, shownPath, text);
+    if (IsReplaceable(existing, target, directory)) {
+        const std::optional<Existing> carried = ExistingAt(target, existing);
+        if ((carried || !existing) &&
+            ReplaceThroughTemporary(target, directory, carried, shownPath, text)) {
+            return;
+        }
     }
+    WriteInPlace(target, shownPath, text);
 }
 
 } // namespace rtl

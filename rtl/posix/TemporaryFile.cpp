@@ -15,7 +15,6 @@ namespace rtl::posix {
 namespace {
 
 constexpr int FreshNameAttempts = 1000;
-constexpr mode_t OwnerOnly = 0600;
 constexpr std::size_t FreshLength = 6;
 constexpr std::size_t Dots = 2; // the one before the target's name and the one after it
 constexpr std::string_view NameCharacters =
@@ -79,8 +78,8 @@ void DirectoryFiles::Remove(const Name& name) const noexcept {
     ::unlinkat(directory, name.data(), 0);
 }
 
-TemporaryFile::TemporaryFile(int directory, const char* target, Naming naming) noexcept
-    : file_(DirectoryFiles{.directory = directory}), target_(target),
+TemporaryFile::TemporaryFile(int directory, const char* target, Naming naming, mode_t mode) noexcept
+    : file_(DirectoryFiles{.directory = directory}), target_(target), mode_(mode),
       prefixLength_(WritePrefix(target, LongestNameIn(directory), candidate_)) {
     if (naming == Naming::LateWhereAllowed && CreateUnnamed()) {
         return;
@@ -106,7 +105,7 @@ void TemporaryFile::MakeFreshName() noexcept {
 
 bool TemporaryFile::CreateUnnamed() noexcept {
 #ifdef O_TMPFILE
-    const int fd = ::openat(Directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, OwnerOnly);
+    const int fd = ::openat(Directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode_);
     if (fd >= 0 && CanBeNamedLater(fd)) {
         file_.Hold(fd);
         return true;
@@ -122,7 +121,7 @@ bool TemporaryFile::CreateNamed() noexcept {
     for (int attempt = 0; attempt < FreshNameAttempts; ++attempt) {
         MakeFreshName();
         const int fd = ::openat(Directory(), candidate_.data(),
-                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, OwnerOnly);
+                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_);
         if (fd >= 0) {
             file_.Hold(fd);
             file_.Named(candidate_);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <limits.h>
+#include <sys/types.h>
 
 namespace rtl::posix {
 
@@ -39,12 +40,17 @@ public:
     };
 
     // Creates the file in the directory open as directory, to be moved over the name target
-    // there (both must outlive the object), readable and writable by its owner only. Its name,
+    // there (both must outlive the object), with mode as a plain create gives it (less the
+    // umask, or as the directory's default access control list says). Its name,
     // once it has one, is "." target "." and six fresh characters, target cut at the start of a
     // character as far as the directory's longest name requires; it is always used relative to
     // the directory, so any name the directory takes as target leaves room for it.
     // CreationFailure() tells whether that worked.
-    TemporaryFile(int directory, const char* target, Naming naming) noexcept;
+    TemporaryFile(int directory, const char* target, Naming naming,
+                  mode_t mode = OwnerOnly) noexcept;
+
+    // Readable and writable by its owner only, until it is given a mode of its own.
+    static constexpr mode_t OwnerOnly = 0600;
 
     // 0, or the errno of the failed creation.
     [[nodiscard]] int CreationFailure() const noexcept { return failure_; }
@@ -69,6 +75,7 @@ private:
 
     TemporaryFileGuard<DirectoryFiles> file_;
     const char* target_;
+    mode_t mode_;
     int failure_ = 0;
     DirectoryFiles::Name candidate_{}; // the prefix, then the name being tried
     std::size_t prefixLength_ = 0;     // written into candidate_, so declared after it

@@ -14,10 +14,12 @@ Expected bytes are written as a sequence of parts:
 """
 
 import dataclasses
+import fcntl
 import os
 import re
 import shutil
 import stat
+import subprocess
 import sys
 import tempfile
 import threading
@@ -187,6 +189,9 @@ BY_FULL_PATH = "full path"
 BY_RELATIVE_PATH = "relative path"  # from its own directory, as ./name
 BY_LINK = "link"                    # through a symbolic link in another directory, by full path
 BY_SEARCH_PATH = "search path"      # by its bare name, found through PATH
+# By its bare name from its own directory, executed as it is (no PATH search), while PATH leads
+# to another copy.
+BY_BARE_NAME_HERE = "bare name here"
 # By a relative path from a current directory that is removed just before the start.
 FROM_REMOVED_DIRECTORY = "removed directory"
 
@@ -210,6 +215,9 @@ class Launch:
     injected: Optional[str] = None
     # Whether the run sees no /proc, as in a container that does not mount it.
     without_proc: bool = False
+    # A file (relative to the executable's directory) that the run sees bind-mounted over the
+    # result file's name, as a container's single-file volume.
+    mounted_over_result: Optional[str] = None
 
 
 @dataclasses.dataclass
@@ -232,6 +240,8 @@ class Place:
     captures: dict = dataclasses.field(default_factory=dict)
     # Bytes that arrangements read from the run while it went on, by the name they read from.
     received: dict = dataclasses.field(default_factory=dict)
+    # What arrangements undo once the case is over, before its directory is removed.
+    cleanups: list = dataclasses.field(default_factory=list)
 
 
 @dataclasses.dataclass
@@ -285,6 +295,7 @@ def run_case(case: Case, platform, executable: Path) -> list:
     """Runs one case in a directory of its own and gives its differences (empty when it
     passes). Raises Skip when it cannot run here."""
     root = Path(tempfile.mkdtemp(prefix="primerange-e2e-"))
+    place = None
     try:
         directory = root / "bin"
         directory.mkdir()
@@ -301,6 +312,8 @@ def run_case(case: Case, platform, executable: Path) -> list:
         outcome = start(case.args)
         return _differences(case, place, context, before, outcome)
     finally:
+        for cleanup in reversed(place.cleanups if place else []):
+            cleanup()
         _make_removable(root)
         shutil.rmtree(root)
 
@@ -385,11 +398,11 @@ def existing_file(relative: str, content: bytes, mode: int = 0o644, owner: Optio
         path = place.directory / relative
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(content)
-        os.chmod(path, mode)
         if owner is not None:
             if os.geteuid() != 0:
                 raise Skip("giving a file to another owner needs root")
             os.chown(path, owner, owner)
+        os.chmod(path, mode)  # after the owner, whose change would drop set-ID bits
     return arrange
 
 
@@ -524,4 +537,96 @@ def fifo_received(relative: str, expect: Expect):
             return f"{relative}: expected a FIFO still"
         difference = match(expect, place.received[relative], place.captures, place.captures)
         return f"{relative} as read from the FIFO {difference}" if difference else None
+    return check
+
+
+def locked(relative: str):
+    """The file at relative held exclusively, as another run writing it in place holds it."""
+    def arrange(place: Place):
+        descriptor = os.open(place.directory / relative, os.O_RDONLY)
+        place.cleanups.append(lambda: os.close(descriptor))
+        fcntl.flock(descriptor, fcntl.LOCK_EX)
+    return arrange
+
+
+def _run_tool(place: Place, command: list, purpose: str):
+    """Runs a setup command; raises Skip when the tool or the file system does not offer it."""
+    if os.geteuid() != 0:
+        raise Skip(f"only root may {purpose}")
+    if shutil.which(command[0]) is None:
+        raise Skip(f"{command[0]} is not installed (needed to {purpose})")
+    done = subprocess.run(command, cwd=place.directory, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise Skip(f"cannot {purpose} here: {done.stderr.strip()}")
+
+
+def append_only_directory():
+    """The executable's directory lets names be added but none removed or replaced."""
+    def arrange(place: Place):
+        _run_tool(place, ["chattr", "+a", str(place.directory)], "make a directory append-only")
+        place.cleanups.append(
+            lambda: subprocess.run(["chattr", "-a", str(place.directory)], check=True))
+    return arrange
+
+
+def access_control_list(relative: str, entries: str, default: bool = False):
+    """Adds entries (in setfacl's words) to the file's access list, or to a directory's default
+    list for the files made in it."""
+    def arrange(place: Place):
+        options = ["-d", "-m"] if default else ["-m"]
+        _run_tool(place, ["setfacl", *options, entries, relative], "set an access control list")
+    return arrange
+
+
+def extended_attribute(relative: str, name: str, value: bytes):
+    def arrange(place: Place):
+        try:
+            os.setxattr(place.directory / relative, name, value)
+        except OSError as error:
+            raise Skip(f"cannot set {name} here: {error}") from None
+    return arrange
+
+
+def _attributes(path: Path) -> dict:
+    return {name: os.getxattr(path, name) for name in sorted(os.listxattr(path))}
+
+
+def attributes_recorded(relative: str):
+    """Notes the file's mode and extended attributes as they are before the run."""
+    def arrange(place: Place):
+        path = place.directory / relative
+        place.received[(relative, "attributes")] = (stat.S_IMODE(os.stat(path).st_mode),
+                                                    _attributes(path))
+    return arrange
+
+
+def keeps_recorded_attributes(relative: str):
+    def check(place: Place):
+        path = place.directory / relative
+        before = place.received[(relative, "attributes")]
+        after = (stat.S_IMODE(os.stat(path).st_mode), _attributes(path))
+        if after != before:
+            return f"{relative}: expected mode and attributes {before!r}, got {after!r}"
+        return None
+    return check
+
+
+def attributes_as_a_plain_create(relative: str):
+    """The file has the mode and attributes that creating a file in its directory gives."""
+    def check(place: Place):
+        path = place.directory / relative
+        plain = place.directory / "plainly-created"
+        old_mask = os.umask(0o022)
+        try:
+            os.close(os.open(plain, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666))
+        finally:
+            os.umask(old_mask)
+        try:
+            expected = (stat.S_IMODE(os.stat(plain).st_mode), _attributes(plain))
+        finally:
+            os.unlink(plain)
+        actual = (stat.S_IMODE(os.stat(path).st_mode), _attributes(path))
+        if actual != expected:
+            return f"{relative}: expected mode and attributes {expected!r}, got {actual!r}"
+        return None
     return check

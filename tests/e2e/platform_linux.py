@@ -33,6 +33,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -72,6 +73,7 @@ class LinuxPlatform:
             "text: access denied": b"Permission denied",
             "text: link loop": b"Too many levels of symbolic links",
             "text: no current directory": b"No such file or directory",
+            "text: held by another run": b"Resource temporarily unavailable",
             "io: device full": b"I/O error 28",      # ENOSPC
             "io: reader gone": b"I/O error 32",      # EPIPE
             "io: no standard output": b"I/O error 105",
@@ -98,6 +100,8 @@ class LinuxPlatform:
             prefix += self._injecting(launch.injected)
         if launch.without_proc:
             prefix = self._without_proc() + prefix
+        if launch.mounted_over_result is not None:
+            prefix = self._mounted_over_result(place, launch.mounted_over_result) + prefix
         if launch.locale is not None:
             locale_directory = self._compiled_locale(launch.locale)
             environment["LOCPATH"] = locale_directory
@@ -143,6 +147,13 @@ class LinuxPlatform:
         if launch.started == harness.BY_SEARCH_PATH:
             environment["PATH"] = f"{place.directory}:{environment.get('PATH', '')}"
             return [place.executable.name], place.root
+        if launch.started == harness.BY_BARE_NAME_HERE:
+            other = place.root / "on-search-path"
+            other.mkdir()
+            shutil.copy2(place.executable, other / place.executable.name)
+            environment["PATH"] = f"{other}:{environment.get('PATH', '')}"
+            execute_as_named = "import os, sys; os.execv(sys.argv[1], sys.argv[1:])"
+            return [sys.executable, "-c", execute_as_named, place.executable.name], place.directory
         if launch.started == harness.FROM_REMOVED_DIRECTORY:
             # Below the capture directory, which is no part of the listing of files.
             removed = place.capture / "removed"
@@ -214,6 +225,16 @@ class LinuxPlatform:
             raise harness.Skip("hiding /proc needs root and unshare")
         return ["unshare", "--mount", "--propagation", "private", "--",
                 "sh", "-c", 'mount -t tmpfs no-proc /proc && exec "$@"', "sh"]
+
+    @staticmethod
+    def _mounted_over_result(place, relative: str) -> list:
+        """A mount namespace of the run's own, with the file at relative bind-mounted over the
+        result file's name."""
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            raise harness.Skip("mounting a file needs root and unshare")
+        return ["unshare", "--mount", "--propagation", "private", "--",
+                "sh", "-c", 'mount --bind "$1" "$2" && shift 2 && exec "$@"', "sh",
+                str(place.directory / relative), str(place.directory / harness.RESULT_FILE_NAME)]
 
     def _compiled_locale(self, name: str) -> str:
         if name not in self._locale_directories:

@@ -377,24 +377,81 @@ IN_PLACE = [
               harness.existing_file(RESULT, OLD_RESULT, 0o666), harness.directory_mode(0o777)),
              (harness.has_owner(RESULT, 0), harness.has_mode(RESULT, 0o666)),
              Launch(unprivileged=True)),
+    failing("a file written in place that another run holds: refused before a byte changes",
+            ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("held by another run"),
+            {RESULT: Expect(OLD_RESULT), "second-name.txt": Expect(OLD_RESULT)},
+            (harness.existing_file(RESULT, OLD_RESULT),
+             harness.hard_link("second-name.txt", RESULT), harness.locked(RESULT))),
+    replaced("an append-only directory: an existing file is overwritten", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT, 0o640), harness.append_only_directory()),
+             (harness.has_mode(RESULT, 0o640),)),
+    replaced("an append-only directory: a new file is created there", [RESULT],
+             (harness.append_only_directory(),), (harness.has_mode(RESULT, 0o644),)),
+    Case("a file mounted over the result name gets the text, as a container's volume",
+         ["10", "20"], console(10, 20), NOTHING, 0,
+         {"volume.txt": result_file(TEN_TO_20), RESULT: Expect(b"mount point\r\n")},
+         Launch(mounted_over_result="volume.txt"),
+         (harness.existing_file("volume.txt", OLD_RESULT),
+          harness.existing_file(RESULT, b"mount point\r\n"))),
+]
+
+# What a new file carries over from the one it replaces, or takes from its directory.
+CARRIED_OVER = [
+    replaced("the access list and the extended attributes are kept", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT, 0o640),
+              harness.access_control_list(RESULT, "u:nobody:rw,g:daemon:r"),
+              harness.extended_attribute(RESULT, "user.origin", b"an earlier run"),
+              harness.extended_attribute(RESULT, "trusted.origin", b"root's note"),
+              harness.attributes_recorded(RESULT)),
+             (harness.keeps_recorded_attributes(RESULT),)),
+    replaced("a new file takes the directory's default access list as a plain create does",
+             [RESULT], (harness.access_control_list(".", "u:nobody:rw,g:daemon:r", default=True),),
+             (harness.attributes_as_a_plain_create(RESULT),)),
+    replaced("the owner's set-user-ID and set-group-ID bits are kept", [RESULT],
+             (harness.directory_mode(0o777),
+              harness.existing_file(RESULT, OLD_RESULT, 0o6755, owner=NOBODY)),
+             (harness.has_mode(RESULT, 0o6755), harness.has_owner(RESULT, NOBODY)),
+             Launch(unprivileged=True)),
+    replaced("attributes the user may not read are kept by writing in place", [RESULT],
+             (harness.directory_mode(0o777),
+              harness.existing_file(RESULT, OLD_RESULT, 0o200, owner=NOBODY),
+              harness.extended_attribute(RESULT, "user.origin", b"an earlier run"),
+              harness.attributes_recorded(RESULT)),
+             (harness.keeps_recorded_attributes(RESULT),), Launch(unprivileged=True)),
+    failing("a directory the user may write and search but not read is synced all the same",
+            ["10", "20"], UP_TO_ELAPSED_10_TO_20, WRITE_ERROR, {RESULT: result_file(TEN_TO_20)},
+            (harness.directory_mode(0o333),),
+            Launch(unprivileged=True, injected="syncfs:error=EIO")),
 ]
 
 
-def interrupted(name: str, fault: str, status: int, result: Expect) -> Case:
+def interrupted(name: str, fault: str, status: int, result: Expect,
+                without_proc: bool = False) -> Case:
     """A run of 10 to 20 over an old result file, hit by a signal at a system call of the
     save; its lines reach a terminal as they are written."""
     return Case(name, ["10", "20"], UP_TO_ELAPSED_10_TO_20, NOTHING, status, {RESULT: result},
-                Launch(stdout=TERMINAL, injected=fault),
+                Launch(stdout=TERMINAL, injected=fault, without_proc=without_proc),
                 (harness.existing_file(RESULT, OLD_RESULT),))
 
 
-# The signals a user ends a run with wait until the new file is in place; only KILL cuts the
-# save short, and then the old file stays.
+# Every signal whose default ends the process, but those that cannot wait, waits until the new
+# file is in place, also where the temporary file has a name from the start (no /proc); only
+# KILL cuts the save short, and then the old file stays.
 INTERRUPTED_SAVES = [
     interrupted(f"{name} while the new file is flushed: the save completes, then the run ends",
-                f"fsync:signal={name}:when=1", -number, result_file(TEN_TO_20))
+                f"fsync:signal={int(number)}:when=1", -number, result_file(TEN_TO_20))
     for name, number in [("TERM", signal.SIGTERM), ("INT", signal.SIGINT),
-                         ("HUP", signal.SIGHUP)]
+                         ("HUP", signal.SIGHUP), ("USR1", signal.SIGUSR1),
+                         ("USR2", signal.SIGUSR2), ("ALRM", signal.SIGALRM),
+                         ("VTALRM", signal.SIGVTALRM), ("PROF", signal.SIGPROF),
+                         ("PWR", signal.SIGPWR), ("POLL", signal.SIGIO),
+                         ("STKFLT", signal.SIGSTKFLT), ("RTMIN", signal.SIGRTMIN),
+                         ("RTMAX", signal.SIGRTMAX)]
+] + [
+    interrupted(f"no /proc, {name} while the named temporary file is flushed: the save "
+                "completes, no temporary file stays", f"fsync:signal={int(number)}:when=1",
+                -number, result_file(TEN_TO_20), without_proc=True)
+    for name, number in [("USR1", signal.SIGUSR1), ("ALRM", signal.SIGALRM)]
 ] + [
     interrupted("KILL while the new file is flushed: the old file stays",
                 "fsync:signal=KILL:when=1", -signal.SIGKILL, Expect(OLD_RESULT)),
@@ -417,7 +474,9 @@ WITHOUT_PROC = [
     for name, started in [("started by its full path", harness.BY_FULL_PATH),
                           ("started by a relative path", BY_RELATIVE_PATH),
                           ("started through a link elsewhere", BY_LINK),
-                          ("started by its bare name through PATH", BY_SEARCH_PATH)]
+                          ("started by its bare name through PATH", BY_SEARCH_PATH),
+                          ("executed by its bare name here, PATH leading to another copy",
+                           harness.BY_BARE_NAME_HERE)]
 ] + [
     failing("no /proc, started from a removed directory: no file is written elsewhere",
             ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("no current directory"),
@@ -437,6 +496,7 @@ GROUPS = {
 # Groups whose launches only the Linux build has.
 LINUX_GROUPS = {
     "in_place": IN_PLACE,
+    "carried_over": CARRIED_OVER,
     "interrupted_saves": INTERRUPTED_SAVES,
     "unkind_output": UNKIND_OUTPUT,
     "without_proc": WITHOUT_PROC,
