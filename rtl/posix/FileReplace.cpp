@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <optional>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,7 +67,12 @@ std::string AbsolutePath(const std::string& path) {
         return path;
     }
     const std::string directory = CurrentDirectory(path);
-    return directory.empty() ? path : directory + "/" + path;
+    if (directory.empty()) {
+        return path;
+    }
+    const std::string_view relative =
+        path.starts_with("./") ? std::string_view(path).substr(2) : std::string_view(path);
+    return directory + (directory.ends_with('/') ? "" : "/") + std::string(relative);
 }
 
 [[nodiscard]] std::string ParentOf(const std::string& path) {

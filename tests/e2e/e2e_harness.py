@@ -14,6 +14,7 @@ Expected bytes are written as a sequence of parts:
 """
 
 import dataclasses
+import errno
 import fcntl
 import os
 import re
@@ -287,7 +288,11 @@ def _make_removable(root: Path) -> None:
         for name in subdirectories:
             path = os.path.join(directory, name)
             if not os.path.islink(path):
-                os.chmod(path, 0o700)
+                try:
+                    os.chmod(path, 0o700)
+                except OSError as error:  # deeper than a path can name: root made it
+                    if error.errno != errno.ENAMETOOLONG:
+                        raise
     os.chmod(root, 0o700)
 
 
@@ -413,6 +418,45 @@ def installed_in(name: bytes):
         place.directory.rename(directory)
         place.executable = directory / place.executable.name
         place.directory = directory
+    return arrange
+
+
+# Where installed_deep put the executable's directory, for the platform to tell the program's
+# view of it.
+REAL_DIRECTORY = "real directory"
+DEEP_LEVEL_NAME = "d" * 200
+DEEP_LEVELS_PER_LINK = 10
+
+
+def installed_deep(levels: int):
+    """Moves the executable's directory below levels directories of 200-character names, deeper
+    than the system's longest path, and reaches it through a chain of symbolic links, each
+    within that length, so that the harness still names it by a short path."""
+    def arrange(place: Place):
+        parent = os.open(place.root, os.O_RDONLY | os.O_DIRECTORY)
+        link_parent, link_target = os.dup(parent), []
+        link_path = place.root
+        try:
+            for level in range(levels):
+                os.mkdir(DEEP_LEVEL_NAME, dir_fd=parent)
+                below = os.open(DEEP_LEVEL_NAME, os.O_RDONLY | os.O_DIRECTORY, dir_fd=parent)
+                os.close(parent)
+                parent = below
+                link_target.append(DEEP_LEVEL_NAME)
+                if len(link_target) == DEEP_LEVELS_PER_LINK or level == levels - 1:
+                    name = f"link{level}"
+                    os.symlink("/".join(link_target), name, dir_fd=link_parent)
+                    os.close(link_parent)
+                    link_parent, link_target = os.dup(parent), []
+                    link_path = link_path / name
+            os.rename(place.directory, "bin", dst_dir_fd=parent)
+        finally:
+            os.close(parent)
+            os.close(link_parent)
+        place.received[REAL_DIRECTORY] = os.path.join(
+            os.fsencode(place.root), *[os.fsencode(DEEP_LEVEL_NAME)] * levels, b"bin")
+        place.directory = link_path / "bin"
+        place.executable = place.directory / place.executable.name
     return arrange
 
 

@@ -85,6 +85,13 @@ class LinuxPlatform:
                        if not name.startswith("LC_") and name not in ("LANG", "LOCPATH")}
         environment["LC_ALL"] = "C"
         command, directory = self._start_command(place, launch, environment)
+        real_directory = place.received.get(harness.REAL_DIRECTORY)
+        if real_directory is not None and len(real_directory) >= os.pathconf("/", "PC_PATH_MAX"):
+            # The system cannot name the executable: the program knows itself by its start
+            # name, and its failures name the directory as getcwd finds it, however long.
+            context["executable"] = os.fsencode(command[-1])
+            context["result path"] = (real_directory + b"/" +
+                                      os.fsencode(harness.RESULT_FILE_NAME))
         if launch.started == harness.FROM_REMOVED_DIRECTORY:
             # The program knows itself only by the name it was started by.
             context["executable"] = os.fsencode(command[-1])

@@ -483,6 +483,19 @@ WITHOUT_PROC = [
             launch=Launch(started=harness.FROM_REMOVED_DIRECTORY, without_proc=True)),
 ]
 
+# A directory deeper than the longest path the system names, the program started in it as
+# ./primerange: the save works relative to it, and a failure names its whole path (the report
+# keeps its first 1024 characters).
+DEEP_DIRECTORY = [
+    complete("a directory beyond the longest path, started there by a relative path",
+             ["10", "20"], 10, 20, TEN_TO_20,
+             launch=Launch(started=BY_RELATIVE_PATH), arrange=(harness.installed_deep(25),)),
+    failing("a directory beyond the longest path: a failure names it whole", ["10", "20"],
+            UP_TO_ELAPSED_10_TO_20, cannot_create("is a directory").first(1024) + line(),
+            arrange=(harness.installed_deep(25), harness.existing_directory(RESULT)),
+            launch=Launch(started=BY_RELATIVE_PATH)),
+]
+
 GROUPS = {
     "complete_runs": COMPLETE_RUNS,
     "result_file": RESULT_FILES,
@@ -500,6 +513,7 @@ LINUX_GROUPS = {
     "interrupted_saves": INTERRUPTED_SAVES,
     "unkind_output": UNKIND_OUTPUT,
     "without_proc": WITHOUT_PROC,
+    "deep_directory": DEEP_DIRECTORY,
 }
 ALL_GROUPS = {**GROUPS, **LINUX_GROUPS}
 
