@@ -3,8 +3,11 @@
 #include "rtl/Process.h"
 #include "run/FailureReport.h"
 
+#include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <new>
+#include <utility>
 
 namespace run {
 
@@ -33,7 +36,30 @@ void ReportCurrentFailure(const rtl::EOutOfMemory& outOfMemory) {
     }
 }
 
+// Enough for raising std::bad_alloc and unwinding to the report, should the system's own
+// reserve for exceptions be missing (it is taken from memory at start-up, and may not be had).
+constexpr std::size_t MemoryReserveSize = std::size_t{64} << 10;
+
+const rtl::EOutOfMemory* exhaustedMemory = nullptr;
+// Taken with malloc: even a failed non-throwing new raises an exception inside, which itself
+// needs memory.
+void* memoryReserve = nullptr;
+
+void OnExhaustedMemory() {
+    if (memoryReserve != nullptr) {
+        std::free(std::exchange(memoryReserve, nullptr));
+        throw std::bad_alloc();
+    }
+    EndAfterFailure(*exhaustedMemory);
+}
+
 } // namespace
+
+void PrepareForExhaustedMemory(const rtl::EOutOfMemory& outOfMemory) noexcept {
+    exhaustedMemory = &outOfMemory;
+    memoryReserve = std::malloc(MemoryReserveSize);
+    std::set_new_handler(OnExhaustedMemory);
+}
 
 void EndAfterFailure(const rtl::Exception& error) noexcept {
     try {

@@ -17,4 +17,11 @@ namespace run {
 // description when it has one.
 [[noreturn]] void EndAfterCurrentFailure(const rtl::EOutOfMemory& outOfMemory) noexcept;
 
+// Called once before the run with the error that reports exhausted memory: keeps a reserve of
+// memory for raising it, and makes every later exhaustion raise std::bad_alloc with the
+// reserve given back; once the reserve is spent (or could not be had), it ends the process
+// with the report of outOfMemory at once, which needs no memory. outOfMemory must live to the
+// end of the process.
+void PrepareForExhaustedMemory(const rtl::EOutOfMemory& outOfMemory) noexcept;
+
 } // namespace run

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     rtl::StartProcess(argc, argv, run::EndAfterFailure);
     // Made before the run, so that reporting exhausted memory needs none.
     static const rtl::EOutOfMemory outOfMemory("Out of memory");
+    run::PrepareForExhaustedMemory(outOfMemory);
     try {
         run::RunSequence(rtl::LocaleTimeSeparator());
     } catch (...) {

@@ -207,6 +207,8 @@ class Launch:
     file_size_limit: Union[int, Callable[[dict], int], None] = None
     # Address space the run may use beyond what a run with an empty range needs.
     memory_headroom: Optional[int] = None
+    # Whether the run gets only the address space it needs to be loaded, none for its work.
+    memory_for_loading_only: bool = False
     unprivileged: bool = False
     locale: Optional[str] = None  # name of a locale to run under, built for the run if need be
     # With stdout a terminal: once this many lines have reached it, the run is interrupted as

@@ -50,6 +50,9 @@ LINE_WAIT = 10
 SMALLEST_ADDRESS_SPACE = 1 << 20
 LARGEST_ADDRESS_SPACE = 1 << 30
 ADDRESS_SPACE_STEP = 64 << 10
+PAGE_SIZE = 4096
+# The exit status the dynamic loader gives when it cannot load the program's libraries.
+LOADER_FAILED = 127
 
 
 class LinuxPlatform:
@@ -174,34 +177,40 @@ class LinuxPlatform:
         if launch.file_size_limit is not None:
             size = launch.file_size_limit
             limits.append(f"--fsize={context['file size limit'] if callable(size) else size}")
-        if launch.memory_headroom is not None:
+        if launch.memory_headroom is not None or launch.memory_for_loading_only:
             if os.environ.get("PRIMERANGE_E2E_SANITIZED") == "1":
                 raise harness.Skip("PRIMERANGE_E2E_SANITIZED=1: the executable is built "
                                    "with AddressSanitizer, which ends the process itself when "
                                    "memory runs out")
-            needed = self._address_space_of_empty_run(place.executable, environment)
+        if launch.memory_headroom is not None:
+            needed = self._least_address_space(place.executable, environment, ADDRESS_SPACE_STEP,
+                                               lambda status: status == 0)
             limits.append(f"--as={needed + launch.memory_headroom}")
+        if launch.memory_for_loading_only:
+            limits.append("--as=%d" % self._least_address_space(
+                place.executable, environment, PAGE_SIZE, lambda status: status != LOADER_FAILED))
         return limits
 
-    def _address_space_of_empty_run(self, executable: Path, environment: dict) -> int:
-        """The least address space (to ADDRESS_SPACE_STEP) in which a run of the empty range
-        10 to 5 completes in the given environment, found by bisection on a copy of the
-        executable."""
+    def _least_address_space(self, executable: Path, environment: dict, step: int,
+                             gets_through) -> int:
+        """The least address space (to step) in which gets_through holds for the exit status
+        of a run of the empty range 10 to 5 in the given environment, found by bisection on a
+        copy of the executable."""
         with tempfile.TemporaryDirectory(prefix="primerange-e2e-") as scratch:
             copy = self.install(executable, Path(scratch))
 
-            def completes(limit: int) -> bool:
-                return subprocess.run(
+            def passes(limit: int) -> bool:
+                return gets_through(subprocess.run(
                     ["prlimit", f"--as={limit}", "--", str(copy), "10", "5"],
                     stdin=subprocess.DEVNULL, capture_output=True, env=environment,
-                    timeout=RUN_TIMEOUT).returncode == 0
+                    timeout=RUN_TIMEOUT).returncode)
 
             low, high = SMALLEST_ADDRESS_SPACE, LARGEST_ADDRESS_SPACE
-            if completes(low) or not completes(high):
+            if passes(low) or not passes(high):
                 raise RuntimeError("cannot find the address space a run of 10 to 5 needs")
-            while high - low > ADDRESS_SPACE_STEP:
+            while high - low > step:
                 middle = (low + high) // 2
-                if completes(middle):
+                if passes(middle):
                     high = middle
                 else:
                     low = middle

@@ -348,6 +348,13 @@ MEMORY_LIMIT = [
              launch=Launch(memory_headroom=2 << 20)),
 ]
 
+# Memory gone once the program is loaded: the report of exhausted memory needs none of its own.
+MEMORY_AT_START = [
+    failing("memory gone before the first line: reported all the same", ["10", "20"], NOTHING,
+            failure(b"EOutOfMemory", b"Out of memory."), {RESULT: Expect(OLD_RESULT)},
+            (harness.existing_file(RESULT, OLD_RESULT),), Launch(memory_for_loading_only=True)),
+]
+
 LOCALE = [
     Case("time separator '.' of the locale", ["10", "20"], console(10, 20, separator=b"."),
          NOTHING, 0, {RESULT: result_file(TEN_TO_20)}, Launch(locale="fi_FI")),
@@ -514,6 +521,7 @@ LINUX_GROUPS = {
     "unkind_output": UNKIND_OUTPUT,
     "without_proc": WITHOUT_PROC,
     "deep_directory": DEEP_DIRECTORY,
+    "memory_at_start": MEMORY_AT_START,
 }
 ALL_GROUPS = {**GROUPS, **LINUX_GROUPS}
 
