@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits.h>
 #include <ostream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +76,37 @@ TEST_F(ReplaceFileTest, AFileWithASecondNameIsWrittenInPlace) {
     ReplaceText(result, "new\r\n");
     EXPECT_EQ(ReadFileText(result), "new\r\n");
     EXPECT_EQ(ReadFileText(second), "new\r\n");
+}
+
+// Another run writing the same file in place holds it: this one changes not a byte.
+TEST_F(ReplaceFileTest, AFileInPlaceThatAnotherHoldsIsRefusedUnchanged) {
+    const std::string second = directory.File("second.txt");
+    WriteFileText(result, "old");
+    ASSERT_EQ(::link(result.c_str(), second.c_str()), 0);
+    const int held = ::open(result.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    try {
+        ReplaceText(result, "new");
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EFCreateError& error) {
+        EXPECT_EQ(error.Message(),
+                  "Cannot create file \"" + result + "\". " + std::strerror(EWOULDBLOCK));
+    }
+    ::close(held);
+    EXPECT_EQ(ReadFileText(second), "old");
+}
+
+// The new file carries the old one's extended attributes.
+TEST_F(ReplaceFileTest, ExtendedAttributesAreCarriedOver) {
+    WriteFileText(result, "old");
+    if (::setxattr(result.c_str(), "user.origin", "run", 3, 0) != 0) {
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    }
+    ReplaceText(result, "new");
+    std::array<char, 8> value{};
+    ASSERT_EQ(::getxattr(result.c_str(), "user.origin", value.data(), value.size()), 3);
+    EXPECT_EQ(std::string(value.data(), 3), "run");
+    EXPECT_EQ(ReadFileText(result), "new");
 }
 
 // The result's full path is one byte short of the system's limit: no room for a longer
