@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -72,6 +73,19 @@ TEST_P(TemporaryFileTest, AFailedMoveLeavesNothing) {
         EXPECT_EQ(file.MoveOver(), EISDIR);
     }
     EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+// As a plain create: the owner-only default, or the mode asked for less the umask.
+TEST_P(TemporaryFileTest, HasTheModeAPlainCreateGives) {
+    const mode_t saved = ::umask(027);
+    const rtl::posix::TemporaryFile hidden(Directory(), "a.txt", GetParam());
+    const rtl::posix::TemporaryFile shared(Directory(), "b.txt", GetParam(), 0666);
+    ::umask(saved);
+    struct stat status {};
+    ASSERT_EQ(::fstat(hidden.Descriptor(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+    ASSERT_EQ(::fstat(shared.Descriptor(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640U);
 }
 
 TEST(TemporaryFile, ACreationFailureIsGivenAsItsErrno) {
