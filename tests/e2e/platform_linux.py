@@ -90,6 +90,9 @@ class LinuxPlatform:
         command, directory = self._start_command(place, launch, environment)
         real_directory = place.received.get(harness.REAL_DIRECTORY)
         if real_directory is not None and len(real_directory) >= os.pathconf("/", "PC_PATH_MAX"):
+            if os.environ.get("PRIMERANGE_E2E_SANITIZED") == "1":
+                raise harness.Skip("the executable is built with AddressSanitizer, which warns "
+                                   "on stderr when the system cannot name the executable")
             # The system cannot name the executable: the program knows itself by its start
             # name, and its failures name the directory as getcwd finds it, however long.
             context["executable"] = os.fsencode(command[-1])
@@ -108,6 +111,10 @@ class LinuxPlatform:
             prefix += self._unprivileged(place)
         if launch.injected is not None:
             prefix += self._injecting(launch.injected)
+            if os.environ.get("PRIMERANGE_E2E_SANITIZED") == "1":
+                # LeakSanitizer cannot stop a traced process to look for leaks at its end.
+                environment["ASAN_OPTIONS"] = ":".join(filter(None, [
+                    environment.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         if launch.without_proc:
             prefix = self._without_proc() + prefix
         if launch.mounted_over_result is not None:
