@@ -343,27 +343,27 @@ bool ReplaceThroughTemporary(const std::string& target, const std::string& direc
     return true;
 }
 
-// Only a regular file can be emptied; a device or FIFO takes the text as it comes.
-[[nodiscard]] int Empty(int fd) {
+// A regular file is held exclusively, then emptied: another run writing it in place at the same
+// time fails before changing a byte, rather than mixing its text into this one's. A device or
+// FIFO takes the text as it comes, shared as with any other writer.
+[[nodiscard]] int TakeForWriting(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         return errno;
     }
-    return !S_ISREG(status.st_mode) || ::ftruncate(fd, 0) == 0 ? 0 : errno;
+    if (!S_ISREG(status.st_mode)) {
+        return 0;
+    }
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::ftruncate(fd, 0) == 0 ? 0 : errno;
 }
 
-// Overwrites target, or creates it where it is new, holding it exclusively from its opening to
-// its closing: another run writing it in place at the same time fails before changing a byte,
-// rather than mixing its text into this one's.
+// Overwrites target, or creates it where it is new, held from its opening to its closing.
 void WriteInPlace(const std::string& target, const std::string& shownPath, TextSource& text) {
     Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, NewFileMode));
     if (file.Get() < 0) {
         RaiseCreateError(shownPath, errno);
     }
-    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-        RaiseCreateError(shownPath, errno);
-    }
-    if (const int failure = Empty(file.Get()); failure != 0) {
+    if (const int failure = TakeForWriting(file.Get()); failure != 0) {
         RaiseCreateError(shownPath, failure);
     }
     if (!WritePieces(file.Get(), text) || !Flush(file.Get()) || file.Close() != 0) {

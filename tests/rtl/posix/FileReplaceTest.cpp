@@ -96,6 +96,15 @@ TEST_F(ReplaceFileTest, AFileInPlaceThatAnotherHoldsIsRefusedUnchanged) {
     EXPECT_EQ(ReadFileText(second), "old");
 }
 
+// A device is shared as with any other writer: one that another run holds still takes the text.
+TEST_F(ReplaceFileTest, ADeviceThatAnotherHoldsIsWrittenAllTheSame) {
+    ASSERT_EQ(::symlink("/dev/null", result.c_str()), 0);
+    const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_NO_THROW(ReplaceText(result, "new"));
+    ::close(held);
+}
+
 // The new file carries the old one's extended attributes.
 TEST_F(ReplaceFileTest, ExtendedAttributesAreCarriedOver) {
     WriteFileText(result, "old");
