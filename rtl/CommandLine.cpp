@@ -78,10 +78,6 @@ private:
 
 } // namespace
 
-bool NoLeadBytes(unsigned char /*byte*/) {
-    return false;
-}
-
 std::string CommandLineArgument(std::string_view commandLine, int index, LeadByteTest isLeadByte) {
     Scanner scanner(commandLine, isLeadByte);
     std::string argument = scanner.TakeArgument();

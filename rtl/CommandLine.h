@@ -2,16 +2,12 @@
 // command line rather than an argument vector.
 #pragma once
 
+#include "rtl/LeadByteTest.h"
+
 #include <string>
 #include <string_view>
 
 namespace rtl {
-
-// Tells whether a byte starts a double-byte character of the system's code page.
-using LeadByteTest = bool (*)(unsigned char byte);
-
-// Never a lead byte: a single-byte code page.
-[[nodiscard]] bool NoLeadBytes(unsigned char byte);
 
 // The index-th argument after the program's name (index 0 gives the program's name itself),
 // empty when the command line holds fewer arguments. Blanks are bytes 1 to 32; a double quote

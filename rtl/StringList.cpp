@@ -80,6 +80,103 @@ void CarryInto(char* end) noexcept {
     return EscapedStepSize;
 }
 
+// The current numbered line: its text, changed in place from one line to the next, but for the
+// last three digits of each number, which a copy gets from their values.
+struct NumberedLine {
+    // Room for the longest line and for copying it by a fixed width.
+    static constexpr std::size_t Room = 48;
+
+    void Start(std::uint32_t counter, std::string_view separator, std::uint32_t value) noexcept;
+    void Advance(std::string_view separator, std::uint32_t step) noexcept;
+    // Writes the last three digits of both numbers into copy, a copy of text.
+    void PutLowDigits(char* copy) const noexcept;
+    // Copies the line to out and moves out past it, when it fits before end.
+    [[nodiscard]] bool CopyTo(char*& out, const char* end) const noexcept;
+
+    std::array<char, Room> text{};
+    std::size_t size = 0;
+    std::size_t counterEnd = 0;
+    std::size_t valueEnd = 0;
+    std::uint32_t counter = 0;
+    std::uint32_t value = 0;
+    // The next powers of ten, where the digits grow and the text is made anew.
+    std::uint64_t counterLimit = 0;
+    std::uint64_t valueLimit = 0;
+    // Whether both numbers have three digits or more, and the value of the last three.
+    bool threeDigits = false;
+    std::uint32_t counterLow = 0;
+    std::uint32_t valueLow = 0;
+};
+
+void NumberedLine::Start(std::uint32_t firstCounter, std::string_view separator,
+                         std::uint32_t firstValue) noexcept {
+    char* const begin = text.data();
+    char* end = std::to_chars(begin, begin + Room, firstCounter).ptr;
+    counterEnd = static_cast<std::size_t>(end - begin);
+    end = std::copy(separator.begin(), separator.end(), end);
+    end = std::to_chars(end, begin + Room, firstValue).ptr;
+    valueEnd = static_cast<std::size_t>(end - begin);
+    end = std::copy(LineBreak.begin(), LineBreak.end(), end);
+    size = static_cast<std::size_t>(end - begin);
+    counter = firstCounter;
+    value = firstValue;
+    counterLimit = PowersOfTen[DecimalWidth(counter)];
+    valueLimit = PowersOfTen[DecimalWidth(value)];
+    threeDigits = counter >= LowDigitsEnd / 10 && value >= LowDigitsEnd / 10;
+    counterLow = counter % LowDigitsEnd;
+    valueLow = value % LowDigitsEnd;
+}
+
+// Counts on in the last three digits of each number, where nearly every change falls, and
+// carries into text; only where a number gains a digit, has fewer than three or takes a big step
+// is the text made anew.
+void NumberedLine::Advance(std::string_view separator, std::uint32_t step) noexcept {
+    const std::uint64_t nextCounter = std::uint64_t{counter} + 1;
+    const std::uint64_t nextValue = std::uint64_t{value} + step;
+    if (!threeDigits || step >= LowDigitsEnd || nextCounter >= counterLimit ||
+        nextValue >= valueLimit) {
+        Start(static_cast<std::uint32_t>(nextCounter), separator,
+              static_cast<std::uint32_t>(nextValue));
+        return;
+    }
+    counter = static_cast<std::uint32_t>(nextCounter);
+    value = static_cast<std::uint32_t>(nextValue);
+    if (++counterLow == LowDigitsEnd) {
+        counterLow = 0;
+        CarryInto(text.data() + counterEnd - LowDigits);
+    }
+    valueLow += step;
+    if (valueLow >= LowDigitsEnd) {
+        valueLow -= LowDigitsEnd;
+        CarryInto(text.data() + valueEnd - LowDigits);
+    }
+}
+
+// The last three digits go straight to the copy: stored into text, they would stall the wide
+// loads of the copy that follows.
+void NumberedLine::PutLowDigits(char* copy) const noexcept {
+    if (threeDigits) {
+        std::memcpy(copy + counterEnd - LowDigits, ThreeDigitTexts[counterLow].data(), LowDigits);
+        std::memcpy(copy + valueEnd - LowDigits, ThreeDigitTexts[valueLow].data(), LowDigits);
+    }
+}
+
+// A fixed-width copy is faster than one of the line's own size; the bytes past the line are
+// overwritten by the next one or lie beyond what is given back.
+bool NumberedLine::CopyTo(char*& out, const char* end) const noexcept {
+    const auto room = static_cast<std::size_t>(end - out);
+    if (room >= Room) {
+        std::memcpy(out, text.data(), Room);
+    } else if (room >= size) {
+        std::memcpy(out, text.data(), size);
+    } else {
+        return false;
+    }
+    PutLowDigits(out);
+    out += size;
+    return true;
+}
+
 } // namespace
 
 char* TStringList::Append(std::vector<Block>& blocks, std::size_t size) {
@@ -159,77 +256,39 @@ void TStringList::AddNumbered(std::uint32_t counter, std::string_view separator,
     ++count_;
 }
 
-std::string TStringList::Text() const {
-    std::string text(static_cast<std::size_t>(textSize_), '\0');
-    TextCursor cursor(*this);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const std::size_t filled = cursor.Fill(std::span(text).subspan(done));
-        if (filled == 0) {
-            break;
-        }
-        done += filled;
-    }
-    text.resize(done);
-    return text;
+struct TStringList::TextCursor::State {
+    struct Position {
+        std::size_t segment = 0;
+        std::size_t block = 0;
+        std::size_t offset = 0;
+    };
+
+    explicit State(const TStringList& list) noexcept : list_(&list) {}
+
+    [[nodiscard]] std::size_t Fill(std::span<char> buffer) noexcept;
+    [[nodiscard]] std::size_t FillPlain(std::span<char> buffer) noexcept;
+    [[nodiscard]] std::size_t FillNumbered(std::span<char> buffer) noexcept;
+    void NextSegment() noexcept;
+
+    const TStringList* list_;
+    Position at_;
+    // Whether the current numbered run's line is made but not yet written.
+    bool pending_ = false;
+    // Whether the current numbered run's first line has been made.
+    bool started_ = false;
+    NumberedLine line_;
+};
+
+TStringList::TextCursor::TextCursor(const TStringList& list)
+    : state_(std::make_unique<State>(list)) {}
+
+TStringList::TextCursor::~TextCursor() = default;
+
+std::size_t TStringList::TextCursor::Fill(std::span<char> buffer) noexcept {
+    return state_->Fill(buffer);
 }
 
-void TStringList::TextCursor::NumberedLine::Start(std::uint32_t firstCounter,
-                                                  std::string_view separator,
-                                                  std::uint32_t firstValue) noexcept {
-    char* const begin = text.data();
-    char* end = std::to_chars(begin, begin + Room, firstCounter).ptr;
-    counterEnd = static_cast<std::size_t>(end - begin);
-    end = std::copy(separator.begin(), separator.end(), end);
-    end = std::to_chars(end, begin + Room, firstValue).ptr;
-    valueEnd = static_cast<std::size_t>(end - begin);
-    end = std::copy(LineBreak.begin(), LineBreak.end(), end);
-    size = static_cast<std::size_t>(end - begin);
-    counter = firstCounter;
-    value = firstValue;
-    counterLimit = PowersOfTen[DecimalWidth(counter)];
-    valueLimit = PowersOfTen[DecimalWidth(value)];
-    threeDigits = counter >= LowDigitsEnd / 10 && value >= LowDigitsEnd / 10;
-    counterLow = counter % LowDigitsEnd;
-    valueLow = value % LowDigitsEnd;
-}
-
-// Counts on in the last three digits of each number, where nearly every change falls, and
-// carries into text; only where a number gains a digit, has fewer than three or takes a big step
-// is the text made anew.
-void TStringList::TextCursor::NumberedLine::Advance(std::string_view separator,
-                                                    std::uint32_t step) noexcept {
-    const std::uint64_t nextCounter = std::uint64_t{counter} + 1;
-    const std::uint64_t nextValue = std::uint64_t{value} + step;
-    if (!threeDigits || step >= LowDigitsEnd || nextCounter >= counterLimit ||
-        nextValue >= valueLimit) {
-        Start(static_cast<std::uint32_t>(nextCounter), separator,
-              static_cast<std::uint32_t>(nextValue));
-        return;
-    }
-    counter = static_cast<std::uint32_t>(nextCounter);
-    value = static_cast<std::uint32_t>(nextValue);
-    if (++counterLow == LowDigitsEnd) {
-        counterLow = 0;
-        CarryInto(text.data() + counterEnd - LowDigits);
-    }
-    valueLow += step;
-    if (valueLow >= LowDigitsEnd) {
-        valueLow -= LowDigitsEnd;
-        CarryInto(text.data() + valueEnd - LowDigits);
-    }
-}
-
-// The last three digits go straight to the copy: stored into text, they would stall the wide
-// loads of the copy that follows.
-void TStringList::TextCursor::NumberedLine::PutLowDigits(char* copy) const noexcept {
-    if (threeDigits) {
-        std::memcpy(copy + counterEnd - LowDigits, ThreeDigitTexts[counterLow].data(), LowDigits);
-        std::memcpy(copy + valueEnd - LowDigits, ThreeDigitTexts[valueLow].data(), LowDigits);
-    }
-}
-
-void TStringList::TextCursor::NextSegment() noexcept {
+void TStringList::TextCursor::State::NextSegment() noexcept {
     ++at_.segment;
     at_.block = 0;
     at_.offset = 0;
@@ -237,7 +296,7 @@ void TStringList::TextCursor::NextSegment() noexcept {
     started_ = false;
 }
 
-std::size_t TStringList::TextCursor::FillPlain(std::span<char> buffer) noexcept {
+std::size_t TStringList::TextCursor::State::FillPlain(std::span<char> buffer) noexcept {
     const std::vector<Block>& blocks = list_->segments_[at_.segment].blocks;
     std::size_t written = 0;
     for (; at_.block < blocks.size(); ++at_.block, at_.offset = 0) {
@@ -254,23 +313,7 @@ std::size_t TStringList::TextCursor::FillPlain(std::span<char> buffer) noexcept 
     return written;
 }
 
-// A fixed-width copy is faster than one of the line's own size; the bytes past the line are
-// overwritten by the next one or lie beyond what is given back.
-bool TStringList::TextCursor::NumberedLine::CopyTo(char*& out, const char* end) const noexcept {
-    const auto room = static_cast<std::size_t>(end - out);
-    if (room >= Room) {
-        std::memcpy(out, text.data(), Room);
-    } else if (room >= size) {
-        std::memcpy(out, text.data(), size);
-    } else {
-        return false;
-    }
-    PutLowDigits(out);
-    out += size;
-    return true;
-}
-
-std::size_t TStringList::TextCursor::FillNumbered(std::span<char> buffer) noexcept {
+std::size_t TStringList::TextCursor::State::FillNumbered(std::span<char> buffer) noexcept {
     const Segment& run = list_->segments_[at_.segment];
     if (!started_) {
         line_.Start(run.firstCounter, run.separator, run.firstValue);
@@ -319,7 +362,7 @@ std::size_t TStringList::TextCursor::FillNumbered(std::span<char> buffer) noexce
     return static_cast<std::size_t>(out - buffer.data());
 }
 
-std::size_t TStringList::TextCursor::Fill(std::span<char> buffer) noexcept {
+std::size_t TStringList::TextCursor::State::Fill(std::span<char> buffer) noexcept {
     std::size_t written = 0;
     while (at_.segment < list_->segments_.size()) {
         const std::size_t segment = at_.segment;

@@ -2,7 +2,6 @@
 // is asked for.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,14 +46,15 @@ public:
     // Size in bytes of the saved text: the line lengths plus 2 for each line.
     [[nodiscard]] std::uint64_t TextSize() const noexcept { return textSize_; }
 
-    // The saved text in one string (for inspection; saving renders it piece by piece).
-    [[nodiscard]] std::string Text() const;
-
     // Renders the list's text from its start, a buffer at a time. Valid while the list is
     // neither changed nor destroyed.
     class TextCursor {
     public:
-        explicit TextCursor(const TStringList& list) noexcept : list_(&list) {}
+        // Raises std::bad_alloc when memory runs out.
+        explicit TextCursor(const TStringList& list);
+        TextCursor(const TextCursor&) = delete;
+        TextCursor& operator=(const TextCursor&) = delete;
+        ~TextCursor();
 
         // Writes the text's next bytes into buffer and gives their number: plain lines as far
         // as they fit, numbered lines whole. Gives 0 at the end of the text, and also when the
@@ -63,52 +63,9 @@ public:
         [[nodiscard]] std::size_t Fill(std::span<char> buffer) noexcept;
 
     private:
-        // The current numbered line: its text, changed in place from one line to the next, but
-        // for the last three digits of each number, which a copy gets from their values.
-        struct NumberedLine {
-            // Room for the longest line and for copying it by a fixed width.
-            static constexpr std::size_t Room = 48;
-
-            void Start(std::uint32_t counter, std::string_view separator,
-                       std::uint32_t value) noexcept;
-            void Advance(std::string_view separator, std::uint32_t step) noexcept;
-            // Writes the last three digits of both numbers into copy, a copy of text.
-            void PutLowDigits(char* copy) const noexcept;
-            // Copies the line to out and moves out past it, when it fits before end.
-            [[nodiscard]] bool CopyTo(char*& out, const char* end) const noexcept;
-
-            std::array<char, Room> text{};
-            std::size_t size = 0;
-            std::size_t counterEnd = 0;
-            std::size_t valueEnd = 0;
-            std::uint32_t counter = 0;
-            std::uint32_t value = 0;
-            // The next powers of ten, where the digits grow and the text is made anew.
-            std::uint64_t counterLimit = 0;
-            std::uint64_t valueLimit = 0;
-            // Whether both numbers have three digits or more, and the value of the last three.
-            bool threeDigits = false;
-            std::uint32_t counterLow = 0;
-            std::uint32_t valueLow = 0;
-        };
-
-        struct Position {
-            std::size_t segment = 0;
-            std::size_t block = 0;
-            std::size_t offset = 0;
-        };
-
-        std::size_t FillPlain(std::span<char> buffer) noexcept;
-        std::size_t FillNumbered(std::span<char> buffer) noexcept;
-        void NextSegment() noexcept;
-
-        const TStringList* list_;
-        Position at_;
-        // Whether the current numbered run's line is made but not yet written.
-        bool pending_ = false;
-        // Whether the current numbered run's first line has been made.
-        bool started_ = false;
-        NumberedLine line_;
+        // Where the rendering stands and the numbered line it counts on from.
+        struct State;
+        std::unique_ptr<State> state_;
     };
 
 private:

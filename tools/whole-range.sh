@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A benchmark, never run in CI: runs one range (the whole one, 0 2147483647, unless told
 # otherwise) with the Linux build and the 32-bit Windows build under Wine, and the 64-bit Windows
-# build too when it is there; prints each one's wall time, peak memory and the sha256 of its
-# result file, and says whether the result files are identical.
+# build too when it is there; prints each one's wall time, peak memory, result lines, file size
+# and the sha256 of its result file, and says whether the result files are identical.
 #
 # Usage: tools/whole-range.sh [FIRST LAST]
 # Builds used: build/release/primerange
@@ -36,9 +36,9 @@ measure() {
     read -r seconds peak_kib <"$work/$name.time"
     local result="$work/$name/vorantek30_dos_lumbra.txt"
     hashes[$name]=$(head -n -1 "$result" | sha256sum | cut -d' ' -f1)
-    printf '| %s | %s s | %s MiB | %s | %s |\n' "$name" "$seconds" \
+    printf '| %s | %s s | %s MiB | %s | %s | %s |\n' "$name" "$seconds" \
         "$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')" \
-        "$(stat -c %s "$result")" "${hashes[$name]}"
+        "$(wc -l <"$result")" "$(stat -c %s "$result")" "${hashes[$name]}"
     rm "$result"
 }
 
@@ -56,8 +56,8 @@ windows() {
 
 echo "Range $first to $last"
 echo
-echo "| build | wall time | peak memory | file size (bytes) | sha256 without the elapsed line |"
-echo "|---|---|---|---|---|"
+echo "| build | wall time | peak memory | result lines | file size (bytes) | sha256 without the elapsed line |"
+echo "|---|---|---|---|---|---|"
 mkdir "$work/linux"
 cp build/release/primerange "$work/linux/"
 measure linux "$work/linux/primerange"

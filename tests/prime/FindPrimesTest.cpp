@@ -2,6 +2,7 @@
 #include "prime/IsPrime.h"
 #include "prime/TrialDivision.h"
 #include "rtl/Exceptions.h"
+#include "support/ListText.h"
 
 #include "tools/SmallestFactorSieve.h"
 
@@ -29,7 +30,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 std::vector<std::string> Lines(const rtl::TStringList& list) {
     std::vector<std::string> lines;
-    const std::string text = list.Text();
+    const std::string text = ListText(list);
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = text.find("\r\n", start);
         lines.push_back(text.substr(start, end - start));
@@ -66,7 +67,7 @@ TEST(FindPrimes, ShortRangesGiveTheirLines) {
         const std::unique_ptr<rtl::TStringList> list = Scan(c.first, c.last);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->Count(), c.lines.size());
-        EXPECT_EQ(list->Text(), Joined(c.lines));
+        EXPECT_EQ(ListText(*list), Joined(c.lines));
     }
 }
 
@@ -144,7 +145,7 @@ TEST_P(OnEachPath, LinesMatchSieve) {
                                    std::to_string(first + i));
             }
         }
-        EXPECT_EQ(Scan(first, last)->Text(), Joined(expected));
+        EXPECT_EQ(ListText(*Scan(first, last)), Joined(expected));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "rtl/StringList.h"
+#include "support/ListText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,11 @@ std::string NumberedLine(std::uint64_t counter, const std::string& separator, st
     return std::to_string(counter) + separator + std::to_string(value) + "\r\n";
 }
 
-// The list's text as a cursor gives it in buffers of the given size.
-std::string RenderedInPieces(const rtl::TStringList& list, std::size_t bufferSize) {
-    std::vector<char> buffer(bufferSize);
-    rtl::TStringList::TextCursor cursor(list);
-    std::string text;
-    for (std::size_t filled = cursor.Fill(buffer); filled != 0; filled = cursor.Fill(buffer)) {
-        text.append(buffer.data(), filled);
-    }
-    return text;
-}
-
 TEST(TStringList, AnEmptyListSavesNothing) {
     const rtl::TStringList list;
     EXPECT_EQ(list.Count(), 0U);
     EXPECT_EQ(list.TextSize(), 0U);
-    EXPECT_EQ(list.Text(), "");
+    EXPECT_EQ(ListText(list), "");
     EXPECT_EQ(RenderedInPieces(list, rtl::TStringList::LongestNumberedLine), "");
 }
 
@@ -40,8 +30,8 @@ TEST(TStringList, KeepsLinesInOrderEachWithCrLf) {
     list.Add("");
     list.Add("1: 0");
     EXPECT_EQ(list.Count(), 3U);
-    EXPECT_EQ(list.Text(), "1: 0\r\n\r\n1: 0\r\n");
-    EXPECT_EQ(list.TextSize(), list.Text().size());
+    EXPECT_EQ(ListText(list), "1: 0\r\n\r\n1: 0\r\n");
+    EXPECT_EQ(list.TextSize(), ListText(list).size());
 }
 
 // Many lines of varying length, one longer than any block, must come back byte for byte, also
@@ -62,7 +52,7 @@ TEST(TStringList, SavesManyLinesAcrossBlocksExactly) {
 
     EXPECT_EQ(list.Count(), 200002U);
     EXPECT_EQ(list.TextSize(), expected.size());
-    EXPECT_EQ(list.Text(), expected);
+    EXPECT_EQ(ListText(list), expected);
     EXPECT_EQ(RenderedInPieces(list, 1000), expected);
 }
 
@@ -87,7 +77,7 @@ TEST(TStringList, RendersANumberedRunAsItsLines) {
 
     EXPECT_EQ(list.Count(), 1100003U);
     EXPECT_EQ(list.TextSize(), expected.size());
-    EXPECT_EQ(list.Text(), expected);
+    EXPECT_EQ(ListText(list), expected);
     for (const std::size_t bufferSize :
          {rtl::TStringList::LongestNumberedLine, std::size_t{63}, std::size_t{64},
           std::size_t{4099}, std::size_t{1} << 20}) {
@@ -137,7 +127,7 @@ TEST(TStringList, KeepsNumberedAndPlainLinesInOrder) {
     }
     EXPECT_EQ(list.Count(), lines.size());
     EXPECT_EQ(list.TextSize(), expected.size());
-    EXPECT_EQ(list.Text(), expected);
+    EXPECT_EQ(ListText(list), expected);
     EXPECT_EQ(RenderedInPieces(list, rtl::TStringList::LongestNumberedLine), expected);
 }
 

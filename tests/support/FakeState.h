@@ -3,6 +3,8 @@
 // every test starts from fresh state whatever ran before.
 #pragma once
 
+#include <stdexcept>
+
 template <class State> class FakeState {
 public:
     FakeState() noexcept : saved_(current_) { current_ = &state_; }
@@ -10,8 +12,15 @@ public:
     FakeState& operator=(const FakeState&) = delete;
     ~FakeState() { current_ = saved_; }
 
-    // The state of the test that runs now.
-    [[nodiscard]] static State& Current() noexcept { return *current_; }
+    // The state of the test that runs now, the innermost fake alive. Throws std::logic_error
+    // when none is: a fake was called outside the test that declares its state.
+    [[nodiscard]] static State& Current() {
+        if (current_ == nullptr) {
+            throw std::logic_error("a fake system call ran with no FakeState of its state alive: "
+                                   "declare one in the test that installs the fake");
+        }
+        return *current_;
+    }
 
     [[nodiscard]] State& operator*() noexcept { return state_; }
     [[nodiscard]] State* operator->() noexcept { return &state_; }
