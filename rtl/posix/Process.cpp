@@ -1,10 +1,12 @@
-// Rule: POSIX only. Process start-up.
+// Rule: POSIX only. Process start-up and its end.
 #include "rtl/Process.h"
 #include "posix/ExecutablePath.h"
 #include "posix/ProcessState.h"
+#include "rtl/Console.h"
 
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -57,6 +59,13 @@ void StartProcess(int argc, char** argv, SystemFailureHandler /*onSystemFailure*
     state.executablePath = posix::ExecutablePathOf(state.arguments);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Failures end the run on the main thread here, so the ordinary exit serves, and the leak checks
+// of a sanitizer build still run at its end.
+void EndRun(int status) {
+    StandardOutput().Flush();
+    std::exit(status);
 }
 
 } // namespace rtl

@@ -1,5 +1,6 @@
-// Rule: Win32 only. Process start-up.
+// Rule: Win32 only. Process start-up and its end.
 #include "rtl/Process.h"
+#include "rtl/Console.h"
 #include "windows/FailureFilter.h"
 #include "windows/ProcessState.h"
 #include "windows/WindowsApi.h"
@@ -37,6 +38,14 @@ namespace rtl {
 void StartProcess(int /*argc*/, char** /*argv*/, SystemFailureHandler onSystemFailure) {
     windows::State().executablePath = windows::ReadExecutablePath();
     windows::InstallFailureFilter(onSystemFailure);
+}
+
+// A failure the system signals is handled on a thread of its own while the failing one waits, so
+// the process ends without running the program's static destructors under the feet of the other
+// threads.
+void EndRun(int status) {
+    StandardOutput().Flush();
+    ::ExitProcess(static_cast<UINT>(status));
 }
 
 } // namespace rtl

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "rtl/Exceptions.h"
-#include "rtl/ProcessorFailures.h"
+#include "rtl/ExternalErrors.h"
 
 #include <cstdint>
 #include <span>

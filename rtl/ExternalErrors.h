@@ -1,6 +1,6 @@
-// The error kinds of failures that the processor signals outside the floating-point ones:
-// systems that report such failures to the program turn each into one of these and report it
-// like any other error.
+// The error kinds of failures the system signals outside the program's own errors (processor
+// faults other than the floating-point ones, Ctrl+C): systems that report such failures to the
+// program turn each into one of these and report it like any other error.
 #pragma once
 
 #include "rtl/Exceptions.h"
