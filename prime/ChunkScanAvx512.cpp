@@ -1,3 +1,4 @@
+#include "prime/Avx512Lanes.h"
 #include "prime/BatchScan.h"
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
@@ -6,16 +7,6 @@
 
 #if PRIME_HAS_AVX512_KERNEL
 
-// GCC 12 warns of the deliberately undefined registers inside its own AVX-512 header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 #include <algorithm>
 #include <bit>
 
@@ -23,19 +14,13 @@ namespace prime {
 
 namespace {
 
-constexpr std::int32_t Lanes = 16;
+using avx512::Lanes;
+using avx512::LanesBelow;
 
 // Four registers to a batch keep the multipliers busy.
 constexpr std::int32_t BatchLanes = Avx512BatchLanes;
 constexpr std::size_t Vectors = BatchLanes / Lanes;
 static_assert(Vectors * Lanes == BatchLanes && BatchLanes <= WidestBatch && ChunkSize % Lanes == 0);
-
-// One bit for each of the first count lanes (count may be negative or past Lanes).
-constexpr __mmask16 LanesBelow(std::int32_t count) noexcept {
-    return static_cast<__mmask16>(count >= Lanes ? 0xffffU
-                                  : count <= 0   ? 0U
-                                                 : (1U << static_cast<unsigned>(count)) - 1);
-}
 
 [[gnu::target("avx512f")]] void Store(void* target, __m512i value) noexcept {
     _mm512_storeu_si512(target, value);

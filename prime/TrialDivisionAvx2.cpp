@@ -74,10 +74,8 @@ using avx2::Load;
                 _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])), LanesFrom(run.end - j));
             const unsigned within = LaneBits(AtMost(products, limit));
             if (within != 0) {
-                const auto m = static_cast<std::int32_t>(
-                    2 * (j + static_cast<std::size_t>(std::countr_zero(within))) + 1);
-                const std::int32_t d = m << run.shift;
-                first = first == 0 ? d : std::min(first, d);
+                first = EarlierDivisor(first, run,
+                                       j + static_cast<std::size_t>(std::countr_zero(within)));
                 break;
             }
         }

@@ -1,18 +1,9 @@
+#include "prime/Avx512Lanes.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
 #include "prime/KernelForms.h"
 
 #if PRIME_HAS_AVX512_KERNEL
-
-// GCC 12 warns of the deliberately undefined registers inside its own AVX-512 header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 #include <algorithm>
 #include <bit>
@@ -21,13 +12,8 @@ namespace prime {
 
 namespace {
 
-constexpr std::size_t Lanes = 16;
-
-// One bit for each of the first count lanes.
-constexpr __mmask16 LanesBelow(std::size_t count) noexcept {
-    return count >= Lanes ? __mmask16{0xffff}
-                          : static_cast<__mmask16>((1U << static_cast<unsigned>(count)) - 1);
-}
+constexpr auto Lanes = static_cast<std::size_t>(avx512::Lanes);
+using avx512::LanesBelow;
 
 // The products of rotated with the inverses of the table entries from j on, in the given lanes
 // (0 in the others): the masked load reads nothing past a run.
@@ -51,7 +37,7 @@ constexpr __mmask16 LanesBelow(std::size_t count) noexcept {
             other = _mm512_min_epu32(other, Products(table, j + Lanes, rotated, 0xffff));
         }
         for (; j < run.end; j += Lanes) {
-            const __mmask16 lanes = LanesBelow(run.end - j);
+            const __mmask16 lanes = LanesBelow(static_cast<std::int64_t>(run.end - j));
             smallest = _mm512_mask_min_epu32(smallest, lanes, smallest,
                                              Products(table, j, rotated, lanes));
         }
@@ -71,14 +57,12 @@ constexpr __mmask16 LanesBelow(std::size_t count) noexcept {
     for (const OddRun run : OddRuns(window.first, last)) {
         const __m512i rotated = _mm512_set1_epi32(static_cast<int>(std::rotr(n, run.shift)));
         for (std::size_t j = run.begin; j < run.end; j += Lanes) {
-            const __mmask16 lanes = LanesBelow(run.end - j);
+            const __mmask16 lanes = LanesBelow(static_cast<std::int64_t>(run.end - j));
             const unsigned within =
                 _mm512_mask_cmple_epu32_mask(lanes, Products(table, j, rotated, lanes), limit);
             if (within != 0) {
-                const auto m = static_cast<std::int32_t>(
-                    2 * (j + static_cast<std::size_t>(std::countr_zero(within))) + 1);
-                const std::int32_t d = m << run.shift;
-                first = first == 0 ? d : std::min(first, d);
+                first = EarlierDivisor(first, run,
+                                       j + static_cast<std::size_t>(std::countr_zero(within)));
                 break;
             }
         }
