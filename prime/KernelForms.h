@@ -14,6 +14,8 @@
 #define PRIME_HAS_AVX2_KERNEL 0
 #endif
 
+// Both widths: even with the eight vector registers of 32-bit code, the AVX-512 batch is faster
+// there than the AVX2 one.
 #if defined(__x86_64__) || defined(__i386__)
 #define PRIME_HAS_AVX512_KERNEL 1
 #else

@@ -143,12 +143,17 @@ std::vector<Window> WholeRangeWindows() {
 }
 
 // n = s^2 + s is the last number with bound s: the numbers around it for each s at the edges
-// of a divisor window.
+// of a divisor window, two of the widest batches either side.
 void AddWindowEdges(std::vector<Window>& windows) {
+    std::int64_t reach = 40;
+    for (const prime::Kernel& kernel : prime::Kernels()) {
+        reach = std::max<std::int64_t>(reach, 2 * kernel.batchLanes);
+    }
     for (const prime::DivisorWindow& divisors : prime::Windows) {
         for (const std::int64_t edge : {divisors.first, divisors.last}) {
             for (std::int64_t s = edge - 1; s <= edge + 1 && s < prime::LargestBound; ++s) {
-                windows.push_back({s * s + s - 40, 80});
+                const std::int64_t first = std::max<std::int64_t>(0, s * s + s - reach);
+                windows.push_back({first, s * s + s + reach - first});
             }
         }
     }
