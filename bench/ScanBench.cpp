@@ -4,6 +4,7 @@
 
 #include "prime/ChunkScan.h"
 #include "prime/FindPrimes.h"
+#include "prime/Kernels.h"
 #include "prime/PlainTrialDivision.h"
 #include "prime/TrialDivision.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,36 +31,36 @@ struct Range {
 const Range Ranges[] = {{2145483647, 2147483647}, {0, 10000000}};
 
 // How many numbers of the range a form accepts.
-using ScanFn = std::int64_t (*)(Range);
+using ScanFn = std::function<std::int64_t(Range)>;
 
 struct Form {
-    const char* name;
+    std::string name;
     ScanFn scan;
 };
-
-constexpr const char* PlainName = "plain";
 
 // The machine may be shared: the summary takes the median of these runs.
 constexpr int Repetitions = 5;
 
-template <std::int32_t (*FirstDivisor)(std::int32_t)> std::int64_t NumberByNumber(Range range) {
+using FirstDivisorFn = std::int32_t (*)(std::int32_t);
+using ScanChunkFn = std::span<const std::uint8_t> (*)(std::int32_t, std::int32_t,
+                                                      prime::ChunkBuffers&);
+
+std::int64_t NumberByNumber(FirstDivisorFn firstDivisor, Range range) {
     std::int64_t accepted = 0;
     for (std::int64_t n = range.first; n <= range.last; ++n) {
-        accepted += FirstDivisor(static_cast<std::int32_t>(n)) == 0 ? 1 : 0;
+        accepted += firstDivisor(static_cast<std::int32_t>(n)) == 0 ? 1 : 0;
     }
     return accepted;
 }
 
-template <std::span<const std::uint8_t> (*ScanChunk)(std::int32_t, std::int32_t,
-                                                     prime::ChunkBuffers&)>
-std::int64_t ChunkByChunk(Range range) {
+std::int64_t ChunkByChunk(ScanChunkFn scanChunk, Range range) {
     const auto buffers = std::make_unique<prime::ChunkBuffers>();
     std::int64_t accepted = 0;
     for (std::int64_t start = range.first; start <= range.last; start += prime::ChunkSize) {
         const auto count = static_cast<std::int32_t>(
             std::min<std::int64_t>(prime::ChunkSize, range.last - start + 1));
         for (const std::uint8_t verdict :
-             ScanChunk(static_cast<std::int32_t>(start), count, *buffers)) {
+             scanChunk(static_cast<std::int32_t>(start), count, *buffers)) {
             accepted += verdict;
         }
     }
@@ -72,16 +74,22 @@ std::int64_t WholeScan(Range range) {
     return static_cast<std::int64_t>(list->Count());
 }
 
+// The plain loop first, as the yardstick; then both forms of every kernel that runs here; then
+// the product's whole scan.
 std::vector<Form> FormsHere() {
-    std::vector<Form> forms = {{PlainName, NumberByNumber<prime::FirstDivisorPlain>},
-                               {"portable", NumberByNumber<prime::FirstDivisorPortable>},
-                               {"portable-chunks", ChunkByChunk<prime::ScanChunkPortable>}};
-#if PRIME_HAS_AVX2_KERNEL
-    if (prime::HasAvx2()) {
-        forms.push_back({"avx2", NumberByNumber<prime::FirstDivisorAvx2>});
-        forms.push_back({"avx2-batch", ChunkByChunk<prime::ScanChunkAvx2>});
+    std::vector<Form> forms = {
+        {"plain", [](Range range) { return NumberByNumber(prime::FirstDivisorPlain, range); }}};
+    for (const prime::Kernel& kernel : prime::Kernels()) {
+        if (!kernel.runsHere()) {
+            std::printf("%s: skipped, this CPU cannot run it\n", std::string(kernel.name).c_str());
+            continue;
+        }
+        forms.push_back({std::string(kernel.name), [&kernel](Range range) {
+                             return NumberByNumber(kernel.firstDivisor, range);
+                         }});
+        forms.push_back({std::string(kernel.name) + "-chunks",
+                         [&kernel](Range range) { return ChunkByChunk(kernel.scanChunk, range); }});
     }
-#endif
     forms.push_back({"FindPrimes", WholeScan});
     return forms;
 }
@@ -92,7 +100,7 @@ double TrialDivisions(Range range) {
     double count = 0;
     for (std::int64_t n = range.first; n <= range.last; ++n) {
         const auto value = static_cast<std::int32_t>(n);
-        const std::int32_t divisor = prime::FirstDivisorPortable(value);
+        const std::int32_t divisor = prime::FastestKernelHere().firstDivisor(value);
         count += divisor != 0 ? divisor - 1 : std::max(prime::TrialBound(value) - 1, 0);
     }
     return count;
@@ -106,7 +114,7 @@ std::string BenchmarkName(const Form& form, const Range& range) {
     return std::string("Scan/") + form.name + "/" + RangeName(range);
 }
 
-void Scan(benchmark::State& state, ScanFn scan, Range range, double divisions) {
+void Scan(benchmark::State& state, const ScanFn& scan, Range range, double divisions) {
     std::int64_t accepted = 0;
     for (auto _ : state) {
         accepted = scan(range);
@@ -168,8 +176,9 @@ void PrintSpeedUps(const std::vector<Form>& forms, const std::vector<double>& di
             const auto time = medians.find(BenchmarkName(form, Ranges[r]));
             if (time != medians.end()) {
                 // The times are in milliseconds.
-                std::printf("  %-16s %8.1f ms %7.2fx %6.2f checks/ns\n", form.name, time->second,
-                            plain->second / time->second, divisions[r] / (time->second * 1e6));
+                std::printf("  %-16s %8.1f ms %7.2fx %6.2f checks/ns\n", form.name.c_str(),
+                            time->second, plain->second / time->second,
+                            divisions[r] / (time->second * 1e6));
             }
         }
     }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "prime/DivisorTable.h"
-#include "prime/TrialDivision.h"
+#include "prime/KernelForms.h"
 
 #if PRIME_HAS_AVX2_KERNEL
 

@@ -1,8 +1,9 @@
 #include "prime/Avx2Lanes.h"
+#include "prime/BatchScan.h"
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
-#include "prime/TrialDivision.h"
+#include "prime/KernelForms.h"
 
 #if PRIME_HAS_AVX2_KERNEL
 
@@ -22,8 +23,10 @@ using avx2::LaneBits;
 using avx2::Load;
 
 constexpr auto Lanes = static_cast<std::int32_t>(avx2::Lanes);
+
+constexpr std::int32_t BatchLanes = Avx2BatchLanes;
 constexpr std::size_t Vectors = BatchLanes / Lanes;
-static_assert(Vectors * Lanes == BatchLanes && BatchLanes <= 64 && ChunkSize % Lanes == 0);
+static_assert(Vectors * Lanes == BatchLanes && BatchLanes <= WidestBatch && ChunkSize % Lanes == 0);
 
 [[gnu::target("avx2")]] void Store(void* target, __m256i value) noexcept {
     _mm256_storeu_si256(static_cast<__m256i*>(target), value);
@@ -100,15 +103,14 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
     return std::popcount(bits);
 }
 
-// The first stage: the verdict of every number of the chunk by the divisors below
-// FirstWindowDivisor, and the numbers still undecided (those that pass with a bound of
-// FirstWindowDivisor or more) as candidates. Returns how many candidates there are.
+// The first stage of the batch scan (FirstStageFn), eight numbers at a time.
 [[gnu::target("avx2")]] std::int32_t FirstStage(std::int32_t first, std::int32_t count,
                                                 ChunkBuffers& buffers) noexcept {
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // Lanes past the end repeat the last number, so that no lane leaves the 31-bit range.
     const __m256i last = _mm256_set1_epi32(first + (count - 1));
     const __m256i windowsStart = _mm256_set1_epi32(FirstWindowDivisor - 1);
+    BatchLists& lists = buffers.Lists();
     std::int32_t candidates = 0;
     for (std::int32_t base = 0; base < count; base += Lanes) {
         const __m256i n =
@@ -122,10 +124,11 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
             ~rejected & inside & LaneBits(_mm256_cmpgt_epi32(bound, windowsStart));
         // ChunkSize is a multiple of Lanes, so the bytes past count still lie in the buffer.
         const std::uint64_t verdicts = LaneBytes[~rejected & 0xffU];
-        std::memcpy(&buffers.accepted[static_cast<std::size_t>(base)], &verdicts, sizeof verdicts);
+        std::memcpy(&buffers.Verdicts()[static_cast<std::size_t>(base)], &verdicts,
+                    sizeof verdicts);
         const auto slot = static_cast<std::size_t>(candidates);
-        StorePacked(&buffers.candidates[slot], n, undecided);
-        candidates += StorePacked(&buffers.bounds[slot], bound, undecided);
+        StorePacked(&lists.candidates[slot], n, undecided);
+        candidates += StorePacked(&lists.bounds[slot], bound, undecided);
     }
     return candidates;
 }
@@ -142,10 +145,9 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
         n[v] = Load(numbers + v * Lanes);
         smallest[v] = _mm256_set1_epi32(-1);
     }
-    for (int k = 0; 1 << k <= last; ++k) {
-        const OddRun run = OddRunOf(window.first, last, k);
-        const __m128i right = _mm_cvtsi32_si128(k);
-        const __m128i left = _mm_cvtsi32_si128(32 - k);
+    for (const OddRun run : OddRuns(window.first, last)) {
+        const __m128i right = _mm_cvtsi32_si128(run.shift);
+        const __m128i left = _mm_cvtsi32_si128(32 - run.shift);
         __m256i rotated[Vectors];
         for (std::size_t v = 0; v < Vectors; ++v) {
             // A left shift by 32 gives 0, so k = 0 leaves the number as it is.
@@ -153,7 +155,7 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
                 _mm256_or_si256(_mm256_srl_epi32(n[v], right), _mm256_sll_epi32(n[v], left));
         }
 #pragma GCC unroll 4
-        for (std::size_t j = OddIndex(run.lowest); j <= OddIndex(run.highest); ++j) {
+        for (std::size_t j = run.begin; j < run.end; ++j) {
             const __m256i inverse = _mm256_set1_epi32(static_cast<int>(table.oddInverse[j]));
             for (std::size_t v = 0; v < Vectors; ++v) {
                 smallest[v] =
@@ -191,36 +193,35 @@ template <typename Visit> void ForEachLane(std::uint64_t bits, Visit visit) {
 // Writes the batch's numbers and bounds of the lanes in keep to the candidates from kept on, in
 // order, and returns the new count. Every lane is read before any is written, so kept may lie
 // inside the batch.
-[[gnu::target("avx2")]] std::int32_t Keep(ChunkBuffers& buffers, std::size_t at, std::uint64_t keep,
+[[gnu::target("avx2")]] std::int32_t Keep(BatchLists& lists, std::size_t at, std::uint64_t keep,
                                           std::int32_t kept) noexcept {
     __m256i numbers[Vectors];
     __m256i bounds[Vectors];
     for (std::size_t v = 0; v < Vectors; ++v) {
-        numbers[v] = Load(&buffers.candidates[at + v * Lanes]);
-        bounds[v] = Load(&buffers.bounds[at + v * Lanes]);
+        numbers[v] = Load(&lists.candidates[at + v * Lanes]);
+        bounds[v] = Load(&lists.bounds[at + v * Lanes]);
     }
     for (std::size_t v = 0; v < Vectors; ++v) {
         const auto bits = static_cast<unsigned>(keep >> (v * Lanes)) & 0xffU;
         const auto slot = static_cast<std::size_t>(kept);
-        StorePacked(&buffers.candidates[slot], numbers[v], bits);
-        kept += StorePacked(&buffers.bounds[slot], bounds[v], bits);
+        StorePacked(&lists.candidates[slot], numbers[v], bits);
+        kept += StorePacked(&lists.bounds[slot], bounds[v], bits);
     }
     return kept;
 }
 
-// Runs the candidates from start to count through one window, batch by batch: records the
-// rejected ones and moves those that need the next window to the front, in order. Returns how
-// many moved.
+// One window of the batch scan (ScanWindowFn), batch by batch.
 [[gnu::target("avx2")]] std::int32_t ScanWindow(const DivisorTable& table,
                                                 const DivisorWindow& window, std::int32_t first,
                                                 std::int32_t start, std::int32_t count,
                                                 ChunkBuffers& buffers) noexcept {
+    BatchLists& lists = buffers.Lists();
     std::int32_t kept = 0;
     for (std::int32_t batch = start; batch < count; batch += BatchLanes) {
         const auto at = static_cast<std::size_t>(batch);
         const auto lanes = static_cast<std::size_t>(std::min(BatchLanes, count - batch));
-        std::uint32_t* const numbers = buffers.candidates.data() + at;
-        const std::int32_t* const bounds = buffers.bounds.data() + at;
+        std::uint32_t* const numbers = lists.candidates.data() + at;
+        const std::int32_t* const bounds = lists.bounds.data() + at;
         // The last batch is filled up with copies of its last number, whose answers go unused.
         std::fill(numbers + lanes, numbers + BatchLanes, numbers[lanes - 1]);
         const std::uint64_t inside = (std::uint64_t{2} << (lanes - 1)) - 1;
@@ -231,15 +232,14 @@ template <typename Visit> void ForEachLane(std::uint64_t bits, Visit visit) {
         // A number whose bound lies below last was tried with a few divisors too many: a hit
         // counts only when a divisor up to its own bound divides it.
         ForEachLane(hits & ~rejected, [&](std::size_t lane) {
-            if (FirstDivisorBetween(table, window.first, bounds[lane], window.limit,
-                                    numbers[lane]) != 0) {
+            if (FirstDivisorBetween(table, window, bounds[lane], numbers[lane]) != 0) {
                 rejected |= std::uint64_t{1} << lane;
             }
         });
         ForEachLane(rejected, [&](std::size_t lane) {
-            buffers.accepted[numbers[lane] - static_cast<std::uint32_t>(first)] = 0;
+            buffers.Verdicts()[numbers[lane] - static_cast<std::uint32_t>(first)] = 0;
         });
-        kept = Keep(buffers, at, inside & ~rejected & BoundsAbove(bounds, window.last), kept);
+        kept = Keep(lists, at, inside & ~rejected & BoundsAbove(bounds, window.last), kept);
     }
     return kept;
 }
@@ -248,22 +248,7 @@ template <typename Visit> void ForEachLane(std::uint64_t bits, Visit visit) {
 
 [[gnu::target("avx2")]] std::span<const std::uint8_t>
 ScanChunkAvx2(std::int32_t first, std::int32_t count, ChunkBuffers& buffers) {
-    // The first number's bound raises for a negative one, as IsPrime would; the numbers after
-    // a non-negative first are all non-negative.
-    static_cast<void>(TrialBound(first));
-    const DivisorTable& table = Divisors();
-    std::int32_t candidates = FirstStage(first, count, buffers);
-    for (const DivisorWindow& window : Windows) {
-        // The candidates whose bound lies below the window are accepted; they come first.
-        const auto* const bounds = buffers.bounds.data();
-        const auto start = static_cast<std::int32_t>(
-            std::lower_bound(bounds, bounds + candidates, window.first) - bounds);
-        if (start == candidates) {
-            break;
-        }
-        candidates = ScanWindow(table, window, first, start, candidates, buffers);
-    }
-    return {buffers.accepted.data(), static_cast<std::size_t>(count)};
+    return ScanChunkInBatches<FirstStage, ScanWindow>(first, count, buffers);
 }
 
 } // namespace prime

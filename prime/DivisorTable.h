@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace prime {
 
@@ -107,18 +108,57 @@ inline constexpr std::array<DivisorWindow, CountWindows()> Windows = [] {
     return windows;
 }();
 
-// The odd numbers m for which 2^k * m lies in first..last (empty when lowest > highest). Needs
-// 2^k <= last.
+// One power of two 2^shift of a window's divisors first..last: the table entries begin to end
+// (none when begin >= end) of the odd m for which 2^shift * m lies in first..last.
 struct OddRun {
-    std::uint32_t lowest;
-    std::uint32_t highest;
+    int shift;
+    std::size_t begin;
+    std::size_t end;
 };
 
-[[nodiscard]] constexpr OddRun OddRunOf(std::int32_t first, std::int32_t last, int k) noexcept {
-    const std::uint32_t step = 1U << static_cast<unsigned>(k);
-    const std::uint32_t lowest = (static_cast<std::uint32_t>(first) + step - 1) >> k | 1U;
-    const std::uint32_t top = static_cast<std::uint32_t>(last) >> k;
-    return {lowest, top - 1 + (top & 1U)};
+// Needs 2^shift <= last.
+[[nodiscard]] constexpr OddRun OddRunOf(std::int32_t first, std::int32_t last, int shift) noexcept {
+    const std::uint32_t step = 1U << static_cast<unsigned>(shift);
+    const std::uint32_t lowest = (static_cast<std::uint32_t>(first) + step - 1) >> shift | 1U;
+    const std::uint32_t top = static_cast<std::uint32_t>(last) >> shift;
+    const std::uint32_t highest = top - 1 + (top & 1U);
+    return {shift, OddIndex(lowest), OddIndex(highest) + 1};
 }
+
+// The odd runs of divisors first..last, one for each 2^shift <= last in increasing order: the
+// loop over a window that every form runs, as `for (const OddRun run : OddRuns(first, last))`.
+class OddRuns {
+public:
+    constexpr OddRuns(std::int32_t first, std::int32_t last) noexcept
+        : first_(first), last_(last) {}
+
+    class Iterator {
+    public:
+        constexpr Iterator(std::int32_t first, std::int32_t last) noexcept
+            : first_(first), last_(last) {}
+        [[nodiscard]] constexpr OddRun operator*() const noexcept {
+            return OddRunOf(first_, last_, shift_);
+        }
+        constexpr Iterator& operator++() noexcept {
+            ++shift_;
+            return *this;
+        }
+        [[nodiscard]] constexpr bool operator==(std::default_sentinel_t /*end*/) const noexcept {
+            return std::int64_t{1} << shift_ > last_;
+        }
+
+    private:
+        std::int32_t first_;
+        std::int32_t last_;
+        int shift_ = 0;
+    };
+
+    [[nodiscard]] constexpr Iterator begin() const noexcept { return {first_, last_}; }
+    [[nodiscard]] static constexpr std::default_sentinel_t end() noexcept { return {}; }
+
+private:
+    std::int32_t first_;
+    std::int32_t last_;
+};
 
 } // namespace prime

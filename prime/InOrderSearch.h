@@ -26,24 +26,39 @@ namespace prime {
     return 0;
 }
 
-// The first d from first to last, divisors of one window with the given limit, that divides n
-// (0 to 2^31 - 1), or 0 when there is none.
-[[nodiscard]] inline std::int32_t FirstDivisorBetween(const DivisorTable& table, std::int32_t first,
-                                                      std::int32_t last, std::uint32_t limit,
-                                                      std::uint32_t n) noexcept {
-    for (std::int32_t d = first; d <= last; ++d) {
-        if (Divides(table, d, n, limit)) {
+// The first d from window.first to last (at most window.last) that divides n (0 to 2^31 - 1), or
+// 0 when there is none.
+[[nodiscard]] inline std::int32_t FirstDivisorBetween(const DivisorTable& table,
+                                                      const DivisorWindow& window,
+                                                      std::int32_t last, std::uint32_t n) noexcept {
+    for (std::int32_t d = window.first; d <= last; ++d) {
+        if (Divides(table, d, n, window.limit)) {
             return d;
         }
     }
     return 0;
 }
 
+// The earlier of found (0: none yet) and the divisor 2^run.shift * m, m the odd number of table
+// entry index. The vector forms search each run for its first hit, the run's smallest divisor:
+// the smallest over the runs is the window's first.
+[[nodiscard]] constexpr std::int32_t EarlierDivisor(std::int32_t found, const OddRun& run,
+                                                    std::size_t index) noexcept {
+    const std::int32_t d = static_cast<std::int32_t>(2 * index + 1) << run.shift;
+    return found == 0 ? d : std::min(found, d);
+}
+
+// Whether a window's divisors from window.first to last hold one of n, and which comes first.
+using WindowTest = bool (*)(const DivisorTable& table, const DivisorWindow& window,
+                            std::int32_t last, std::uint32_t n) noexcept;
+using WindowSearch = std::int32_t (*)(const DivisorTable& table, const DivisorWindow& window,
+                                      std::int32_t last, std::uint32_t n) noexcept;
+
 // The in-order trial division of n by windows: the small divisors one by one, then each window up
-// to n's bound, where Search::Holds tells whether a window holds a divisor of n and Search::First
-// gives the first one. The per-number forms differ only in those two steps. Always inlined, so
-// that each form's steps are inlined with its own instruction set. Raises as TrialBound does.
-template <class Search>
+// to n's bound, where Holds tells whether a window holds a divisor of n and First gives the first
+// one. The per-number forms differ only in those two steps. Always inlined, so that each form's
+// steps are inlined with its own instruction set. Raises as TrialBound does.
+template <WindowTest Holds, WindowSearch First>
 [[nodiscard]] [[gnu::always_inline]] inline std::int32_t FirstDivisorByWindows(std::int32_t n) {
     const std::int32_t bound = TrialBound(n);
     const DivisorTable& table = Divisors();
@@ -56,8 +71,8 @@ template <class Search>
             break;
         }
         const std::int32_t last = std::min(window.last, bound);
-        if (Search::Holds(table, window, last, value)) {
-            return Search::First(table, window, last, value);
+        if (Holds(table, window, last, value)) {
+            return First(table, window, last, value);
         }
     }
     return 0;

@@ -1,7 +1,7 @@
 #include "prime/Avx2Lanes.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
-#include "prime/TrialDivision.h"
+#include "prime/KernelForms.h"
 
 #if PRIME_HAS_AVX2_KERNEL
 
@@ -25,23 +25,22 @@ using avx2::Load;
                               _mm256_set1_epi32(static_cast<int>(count)));
 }
 
-// The lane-wise smallest product of rotated with the inverses of entries first to last.
+// The lane-wise smallest product of rotated with the inverses of the run's entries.
 // Two accumulators, so that the minimum does not wait for the one before.
-[[gnu::target("avx2")]] __m256i SmallestProduct(const DivisorTable& table, std::size_t first,
-                                                std::size_t last, __m256i rotated,
-                                                __m256i smallest) noexcept {
+[[gnu::target("avx2")]] __m256i SmallestProduct(const DivisorTable& table, const OddRun& run,
+                                                __m256i rotated, __m256i smallest) noexcept {
     __m256i other = smallest;
-    std::size_t j = first;
-    for (; j + 2 * Lanes <= last + 1; j += 2 * Lanes) {
+    std::size_t j = run.begin;
+    for (; j + 2 * Lanes <= run.end; j += 2 * Lanes) {
         smallest =
             _mm256_min_epu32(smallest, _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])));
         other = _mm256_min_epu32(other,
                                  _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j + Lanes])));
     }
-    for (; j <= last; j += Lanes) {
-        // Entries past last count as no divisor: their products are raised to all ones.
+    for (; j < run.end; j += Lanes) {
+        // Entries past the run count as no divisor: their products are raised to all ones.
         const __m256i products = _mm256_or_si256(
-            _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])), LanesFrom(last + 1 - j));
+            _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])), LanesFrom(run.end - j));
         smallest = _mm256_min_epu32(smallest, products);
     }
     return _mm256_min_epu32(smallest, other);
@@ -51,12 +50,9 @@ using avx2::Load;
 [[gnu::target("avx2")]] bool WindowDivides(const DivisorTable& table, const DivisorWindow& window,
                                            std::int32_t last, std::uint32_t n) noexcept {
     __m256i smallest = _mm256_set1_epi32(-1);
-    for (int k = 0; 1 << k <= last; ++k) {
-        const OddRun run = OddRunOf(window.first, last, k);
-        // An empty run leaves the first index past the last, so it adds no product.
-        const auto rotated = static_cast<int>(std::rotr(n, k));
-        smallest = SmallestProduct(table, OddIndex(run.lowest), OddIndex(run.highest),
-                                   _mm256_set1_epi32(rotated), smallest);
+    for (const OddRun run : OddRuns(window.first, last)) {
+        const auto rotated = static_cast<int>(std::rotr(n, run.shift));
+        smallest = SmallestProduct(table, run, _mm256_set1_epi32(rotated), smallest);
     }
     const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
     const __m256i within = AtMost(smallest, limit);
@@ -71,19 +67,15 @@ using avx2::Load;
                                                    std::uint32_t n) noexcept {
     const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
     std::int32_t first = 0;
-    for (int k = 0; 1 << k <= last; ++k) {
-        const OddRun run = OddRunOf(window.first, last, k);
-        const __m256i rotated = _mm256_set1_epi32(static_cast<int>(std::rotr(n, k)));
-        const std::size_t end = OddIndex(run.highest) + 1;
-        for (std::size_t j = OddIndex(run.lowest); j < end; j += Lanes) {
+    for (const OddRun run : OddRuns(window.first, last)) {
+        const __m256i rotated = _mm256_set1_epi32(static_cast<int>(std::rotr(n, run.shift)));
+        for (std::size_t j = run.begin; j < run.end; j += Lanes) {
             const __m256i products = _mm256_or_si256(
-                _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])), LanesFrom(end - j));
+                _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])), LanesFrom(run.end - j));
             const unsigned within = LaneBits(AtMost(products, limit));
             if (within != 0) {
-                const auto m = static_cast<std::int32_t>(
-                    2 * (j + static_cast<std::size_t>(std::countr_zero(within))) + 1);
-                const std::int32_t d = m << k;
-                first = first == 0 ? d : std::min(first, d);
+                first = EarlierDivisor(first, run,
+                                       j + static_cast<std::size_t>(std::countr_zero(within)));
                 break;
             }
         }
@@ -91,42 +83,10 @@ using avx2::Load;
     return first;
 }
 
-struct Avx2WindowSearch {
-    [[gnu::target("avx2")]] static bool Holds(const DivisorTable& table,
-                                              const DivisorWindow& window, std::int32_t last,
-                                              std::uint32_t n) noexcept {
-        return WindowDivides(table, window, last, n);
-    }
-    [[gnu::target("avx2")]] static std::int32_t First(const DivisorTable& table,
-                                                      const DivisorWindow& window,
-                                                      std::int32_t last, std::uint32_t n) noexcept {
-        return FirstDividing(table, window, last, n);
-    }
-};
-
 } // namespace
 
 [[gnu::target("avx2")]] std::int32_t FirstDivisorAvx2(std::int32_t n) {
-    return FirstDivisorByWindows<Avx2WindowSearch>(n);
-}
-
-bool HasAvx2() noexcept {
-    // The library's CPU check also asks the system whether it saves the AVX registers.
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return available;
-}
-
-} // namespace prime
-
-#else
-
-namespace prime {
-
-bool HasAvx2() noexcept {
-    return false;
+    return FirstDivisorByWindows<WindowDivides, FirstDividing>(n);
 }
 
 } // namespace prime

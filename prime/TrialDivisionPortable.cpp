@@ -1,8 +1,8 @@
+#include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
-#include "prime/TrialDivision.h"
+#include "prime/KernelForms.h"
 
-#include <algorithm>
 #include <bit>
 
 namespace prime {
@@ -15,31 +15,28 @@ namespace {
 bool WindowDivides(const DivisorTable& table, const DivisorWindow& window, std::int32_t last,
                    std::uint32_t n) noexcept {
     std::uint32_t within = 0;
-    for (int k = 0; 1 << k <= last; ++k) {
-        const OddRun run = OddRunOf(window.first, last, k);
-        const std::uint32_t rotated = std::rotr(n, k);
-        for (std::size_t j = OddIndex(run.lowest); j <= OddIndex(run.highest); ++j) {
+    for (const OddRun run : OddRuns(window.first, last)) {
+        const std::uint32_t rotated = std::rotr(n, run.shift);
+        for (std::size_t j = run.begin; j < run.end; ++j) {
             within |= rotated * table.oddInverse[j] <= window.limit ? 1U : 0U;
         }
     }
     return within != 0;
 }
 
-struct PortableWindowSearch {
-    static bool Holds(const DivisorTable& table, const DivisorWindow& window, std::int32_t last,
-                      std::uint32_t n) noexcept {
-        return WindowDivides(table, window, last, n);
-    }
-    static std::int32_t First(const DivisorTable& table, const DivisorWindow& window,
-                              std::int32_t last, std::uint32_t n) noexcept {
-        return FirstDivisorBetween(table, window.first, last, window.limit, n);
-    }
-};
-
 } // namespace
 
 std::int32_t FirstDivisorPortable(std::int32_t n) {
-    return FirstDivisorByWindows<PortableWindowSearch>(n);
+    return FirstDivisorByWindows<WindowDivides, FirstDivisorBetween>(n);
+}
+
+std::span<const std::uint8_t> ScanChunkPortable(std::int32_t first, std::int32_t count,
+                                                ChunkBuffers& buffers) {
+    const std::span<std::uint8_t, ChunkSize> verdicts = buffers.Verdicts();
+    for (std::int32_t i = 0; i < count; ++i) {
+        verdicts[static_cast<std::size_t>(i)] = FirstDivisorPortable(first + i) == 0;
+    }
+    return verdicts.first(static_cast<std::size_t>(count));
 }
 
 } // namespace prime

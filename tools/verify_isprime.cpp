@@ -1,16 +1,18 @@
-// Checks every form of the primality test, and the chunk scan the range scan uses, against a
-// sieve of its own, on all cores: by default for every n from 0 to 2147483647 in the range
-// scan's chunks, with --bounded for the parts where faults would show first (all n below 2^24,
-// the last 2^22 numbers below 2^31, p^2 - 1 to p^2 + 1 and p*q - 1 to p*q + 1 for every sieving
-// prime p and the next prime q, the numbers whose bound is at the edge of a divisor window, and
-// short ranges from 0, from 1 and up to 2147483647), there in chunks of many sizes so that
-// chunk edges fall everywhere. Exit status 0 when every form agrees everywhere.
+// Checks IsPrime, both forms of every kernel that runs here (the chunk form of the batch kernels;
+// the portable one only loops over its per-number form) and the bound against a sieve of its own,
+// on all cores: by default for every n from 0 to 2147483647 in the range scan's chunks, with
+// --bounded for the parts where faults would show first (all n below 2^24, the last 2^22 numbers
+// below 2^31, p^2 - 1 to p^2 + 1 and p*q - 1 to p*q + 1 for every sieving prime p and the next
+// prime q, the numbers whose bound is at the edge of a divisor window, and short ranges from 0,
+// from 1 and up to 2147483647), there in chunks of many sizes so that chunk edges fall everywhere.
+// Exit status 0 when every form agrees everywhere.
 
 #include "tools/SmallestFactorSieve.h"
 
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
 #include "prime/IsPrime.h"
+#include "prime/Kernels.h"
 #include "prime/TrialDivision.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -40,25 +43,32 @@ struct Window {
     std::int32_t chunk = prime::ChunkSize;
 };
 
-// Chunk sizes for the bounded check: one number, around a vector and a batch of lanes, and
-// around the range scan's own chunk.
-constexpr std::int32_t BoundedChunks[] = {1,
-                                          7,
-                                          8,
-                                          9,
-                                          prime::BatchLanes - 1,
-                                          prime::BatchLanes,
-                                          prime::BatchLanes + 1,
-                                          97,
-                                          prime::ChunkSize - 1,
-                                          prime::ChunkSize};
+// Chunk sizes for the bounded check: one number, around a vector of eight and of sixteen lanes
+// and around each kernel's batch, and around the range scan's own chunk.
+std::vector<std::int32_t> BoundedChunks() {
+    std::vector<std::int32_t> chunks = {
+        1, 7, 8, 9, 15, 16, 17, 97, prime::ChunkSize - 1, prime::ChunkSize};
+    for (const prime::Kernel& kernel : prime::Kernels()) {
+        if (kernel.batchLanes > 1) {
+            chunks.insert(chunks.end(),
+                          {kernel.batchLanes - 1, kernel.batchLanes, kernel.batchLanes + 1});
+        }
+    }
+    return chunks;
+}
 
 // A checked form of the test. answer(n) is the first divisor found, 0 when n is accepted; a
 // form that gives only its verdict answers -1 for a rejected n.
 struct Form {
-    const char* name;
+    std::string name;
     std::int32_t (*answer)(std::int32_t);
     bool verdictOnly;
+};
+
+// A checked chunk form, with the contract of ScanChunk.
+struct ChunkForm {
+    std::string name;
+    std::span<const std::uint8_t> (*scan)(std::int32_t, std::int32_t, prime::ChunkBuffers&);
 };
 
 struct Example {
@@ -95,16 +105,27 @@ std::int32_t VerdictOfIsPrime(std::int32_t n) {
     return prime::IsPrime(n) ? 0 : -1;
 }
 
+// IsPrime's verdict and the per-number form of every kernel that runs here.
 std::vector<Form> FormsToCheck() {
-    std::vector<Form> forms = {{"IsPrime", VerdictOfIsPrime, true},
-                               {"portable", prime::FirstDivisorPortable, false}};
-#if PRIME_HAS_AVX2_KERNEL
-    if (prime::HasAvx2()) {
-        forms.push_back({"avx2", prime::FirstDivisorAvx2, false});
+    std::vector<Form> forms = {{"IsPrime", VerdictOfIsPrime, true}};
+    for (const prime::Kernel& kernel : prime::Kernels()) {
+        if (kernel.runsHere()) {
+            forms.push_back({std::string(kernel.name), kernel.firstDivisor, false});
+        } else {
+            std::printf("%s: skipped, this CPU cannot run it\n", std::string(kernel.name).c_str());
+        }
     }
-#endif
-    if (!prime::HasAvx2()) {
-        std::printf("avx2: skipped, this CPU cannot run it\n");
+    return forms;
+}
+
+// The chunk form of every batch kernel that runs here.
+std::vector<ChunkForm> ChunkFormsToCheck() {
+    std::vector<ChunkForm> forms;
+    for (const prime::Kernel& kernel : prime::Kernels()) {
+        if (kernel.runsHere() && kernel.batchLanes > 1) {
+            forms.push_back(
+                {"chunk scan (" + std::string(kernel.name) + " batches)", kernel.scanChunk});
+        }
     }
     return forms;
 }
@@ -122,12 +143,17 @@ std::vector<Window> WholeRangeWindows() {
 }
 
 // n = s^2 + s is the last number with bound s: the numbers around it for each s at the edges
-// of a divisor window.
+// of a divisor window, two of the widest batches either side.
 void AddWindowEdges(std::vector<Window>& windows) {
+    std::int64_t reach = 40;
+    for (const prime::Kernel& kernel : prime::Kernels()) {
+        reach = std::max<std::int64_t>(reach, 2 * kernel.batchLanes);
+    }
     for (const prime::DivisorWindow& divisors : prime::Windows) {
         for (const std::int64_t edge : {divisors.first, divisors.last}) {
             for (std::int64_t s = edge - 1; s <= edge + 1 && s < prime::LargestBound; ++s) {
-                windows.push_back({s * s + s - 40, 80});
+                const std::int64_t first = std::max<std::int64_t>(0, s * s + s - reach);
+                windows.push_back({first, s * s + s + reach - first});
             }
         }
     }
@@ -152,8 +178,9 @@ std::vector<Window> BoundedWindows(const sieve::SmallestFactorSieve& sieve) {
         windows.push_back({1, count});
         windows.push_back({WholeRange - count, count});
     }
+    const std::vector<std::int32_t> chunks = BoundedChunks();
     for (std::size_t w = 0; w < windows.size(); ++w) {
-        windows[w].chunk = BoundedChunks[w % std::size(BoundedChunks)];
+        windows[w].chunk = chunks[w % chunks.size()];
     }
     return windows;
 }
@@ -199,14 +226,15 @@ void CheckForm(const Form& form, const Window& window, const std::vector<std::ui
     }
 }
 
-// The verdicts of the chunk scan over the window, chunk by chunk; a rejected number answers -1.
-void CheckChunkScan(const Window& window, const std::vector<std::uint16_t>& factors,
-                    prime::ChunkBuffers& buffers, Tally& tally) {
+// The verdicts of a chunk form over the window, chunk by chunk; a rejected number answers -1.
+void CheckChunkForm(const ChunkForm& form, const Window& window,
+                    const std::vector<std::uint16_t>& factors, prime::ChunkBuffers& buffers,
+                    Tally& tally) {
     for (std::int64_t offset = 0; offset < window.count; offset += window.chunk) {
         const auto first = static_cast<std::int32_t>(window.first + offset);
         const auto count =
             static_cast<std::int32_t>(std::min<std::int64_t>(window.chunk, window.count - offset));
-        const std::span<const std::uint8_t> verdicts = prime::ScanChunk(first, count, buffers);
+        const std::span<const std::uint8_t> verdicts = form.scan(first, count, buffers);
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t expected = factors[static_cast<std::size_t>(offset + i)];
             const bool accepted = verdicts[static_cast<std::size_t>(i)] != 0;
@@ -219,17 +247,26 @@ void CheckChunkScan(const Window& window, const std::vector<std::uint16_t>& fact
 }
 
 // Tallies per checked item: the sieve's own count first, then the bound, then each form, then
-// the chunk scan.
+// each chunk form.
 struct Tallies {
     Tally sieve;
     Tally bound;
     std::vector<Tally> forms;
-    Tally chunks;
+    std::vector<Tally> chunkForms;
+};
+
+// What is checked: the per-number forms and the chunk forms.
+struct Checked {
+    std::vector<Form> forms;
+    std::vector<ChunkForm> chunkForms;
+
+    [[nodiscard]] Tallies NoTallies() const {
+        return {{}, {}, std::vector<Tally>(forms.size()), std::vector<Tally>(chunkForms.size())};
+    }
 };
 
 void CheckWindows(const sieve::SmallestFactorSieve& sieve, const std::vector<Window>& windows,
-                  const std::vector<Form>& forms, std::atomic<std::size_t>& next,
-                  Tallies& tallies) {
+                  const Checked& checked, std::atomic<std::size_t>& next, Tallies& tallies) {
     std::vector<std::uint16_t> factors;
     const auto buffers = std::make_unique<prime::ChunkBuffers>();
     for (std::size_t w = next++; w < windows.size(); w = next++) {
@@ -239,15 +276,17 @@ void CheckWindows(const sieve::SmallestFactorSieve& sieve, const std::vector<Win
         tallies.sieve.accepted += static_cast<std::uint64_t>(
             std::count(factors.begin(), factors.end(), std::uint16_t{0}));
         CheckBound(window, tallies.bound);
-        for (std::size_t f = 0; f < forms.size(); ++f) {
-            CheckForm(forms[f], window, factors, tallies.forms[f]);
+        for (std::size_t f = 0; f < checked.forms.size(); ++f) {
+            CheckForm(checked.forms[f], window, factors, tallies.forms[f]);
         }
-        CheckChunkScan(window, factors, *buffers, tallies.chunks);
+        for (std::size_t f = 0; f < checked.chunkForms.size(); ++f) {
+            CheckChunkForm(checked.chunkForms[f], window, factors, *buffers, tallies.chunkForms[f]);
+        }
     }
 }
 
 Tallies CheckOnAllCores(const sieve::SmallestFactorSieve& sieve, const std::vector<Window>& windows,
-                        const std::vector<Form>& forms) {
+                        const Checked& checked) {
     const unsigned threadCount = std::max(1U, std::thread::hardware_concurrency());
     std::int64_t numbers = 0;
     for (const Window& window : windows) {
@@ -256,26 +295,27 @@ Tallies CheckOnAllCores(const sieve::SmallestFactorSieve& sieve, const std::vect
     std::printf("checking %lld numbers on %u threads\n", static_cast<long long>(numbers),
                 threadCount);
     std::fflush(stdout);
-    std::vector<Tallies> perThread(threadCount,
-                                   Tallies{{}, {}, std::vector<Tally>(forms.size()), {}});
+    std::vector<Tallies> perThread(threadCount, checked.NoTallies());
     std::atomic<std::size_t> next = 0;
     std::vector<std::thread> threads;
     threads.reserve(threadCount);
     for (Tallies& tallies : perThread) {
-        threads.emplace_back(CheckWindows, std::cref(sieve), std::cref(windows), std::cref(forms),
+        threads.emplace_back(CheckWindows, std::cref(sieve), std::cref(windows), std::cref(checked),
                              std::ref(next), std::ref(tallies));
     }
     for (std::thread& thread : threads) {
         thread.join();
     }
-    Tallies total{{}, {}, std::vector<Tally>(forms.size()), {}};
+    Tallies total = checked.NoTallies();
     for (const Tallies& tallies : perThread) {
         total.sieve.Merge(tallies.sieve);
         total.bound.Merge(tallies.bound);
-        for (std::size_t f = 0; f < forms.size(); ++f) {
+        for (std::size_t f = 0; f < total.forms.size(); ++f) {
             total.forms[f].Merge(tallies.forms[f]);
         }
-        total.chunks.Merge(tallies.chunks);
+        for (std::size_t f = 0; f < total.chunkForms.size(); ++f) {
+            total.chunkForms[f].Merge(tallies.chunkForms[f]);
+        }
     }
     return total;
 }
@@ -289,9 +329,17 @@ void PrintDisagreements(const char* name, const Tally& tally, const char* answer
     }
 }
 
+// Prints the tally of one checked item; true when it agrees everywhere and accepts as many
+// numbers as the sieve.
+bool PrintTally(const std::string& name, const Tally& tally, std::uint64_t sieveAccepted) {
+    PrintDisagreements(name.c_str(), tally, "first divisor");
+    std::printf(", %llu accepted\n", static_cast<unsigned long long>(tally.accepted));
+    return tally.disagreements == 0 && tally.accepted == sieveAccepted;
+}
+
 // Prints the report; true when everything agrees (and, for the whole range, the sieve finds the
 // known count).
-bool Report(const Tallies& total, const std::vector<Form>& forms, bool wholeRange) {
+bool Report(const Tallies& total, const Checked& checked, bool wholeRange) {
     bool passed = total.bound.disagreements == 0;
     std::printf("sieve: %llu accepted", static_cast<unsigned long long>(total.sieve.accepted));
     if (wholeRange) {
@@ -301,17 +349,14 @@ bool Report(const Tallies& total, const std::vector<Form>& forms, bool wholeRang
     std::printf("\n");
     PrintDisagreements("TrialBound", total.bound, "bound");
     std::printf("\n");
-    for (std::size_t f = 0; f < forms.size(); ++f) {
-        const Tally& tally = total.forms[f];
-        PrintDisagreements(forms[f].name, tally, "first divisor");
-        std::printf(", %llu accepted\n", static_cast<unsigned long long>(tally.accepted));
-        passed = passed && tally.disagreements == 0 && tally.accepted == total.sieve.accepted;
+    for (std::size_t f = 0; f < checked.forms.size(); ++f) {
+        passed = PrintTally(checked.forms[f].name, total.forms[f], total.sieve.accepted) && passed;
     }
-    PrintDisagreements(prime::UsesAvx2() ? "chunk scan (avx2 batches)" : "chunk scan (portable)",
-                       total.chunks, "first divisor");
-    std::printf(", %llu accepted\n", static_cast<unsigned long long>(total.chunks.accepted));
-    passed =
-        passed && total.chunks.disagreements == 0 && total.chunks.accepted == total.sieve.accepted;
+    for (std::size_t f = 0; f < checked.chunkForms.size(); ++f) {
+        passed =
+            PrintTally(checked.chunkForms[f].name, total.chunkForms[f], total.sieve.accepted) &&
+            passed;
+    }
     std::printf("%s\n", passed ? "PASSED" : "FAILED");
     return passed;
 }
@@ -327,9 +372,9 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const sieve::SmallestFactorSieve sieve;
     const std::vector<Window> windows = bounded ? BoundedWindows(sieve) : WholeRangeWindows();
-    const std::vector<Form> forms = FormsToCheck();
-    const Tallies total = CheckOnAllCores(sieve, windows, forms);
-    const bool passed = Report(total, forms, !bounded);
+    const Checked checked{FormsToCheck(), ChunkFormsToCheck()};
+    const Tallies total = CheckOnAllCores(sieve, windows, checked);
+    const bool passed = Report(total, checked, !bounded);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("time: %.1f s\n", elapsed.count());
     return passed ? 0 : 1;

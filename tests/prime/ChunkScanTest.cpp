@@ -1,42 +1,30 @@
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
-#include "prime/TrialDivision.h"
+#include "prime/Kernels.h"
 #include "rtl/Exceptions.h"
 
+#include "KernelCases.h"
 #include "tools/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace prime {
 namespace {
 
-constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t Smallest = std::numeric_limits<std::int32_t>::min();
-
-struct Form {
-    std::string name;
-    std::span<const std::uint8_t> (*scan)(std::int32_t, std::int32_t, ChunkBuffers&);
-    bool (*runsHere)();
-};
-
-void PrintTo(const Form& form, std::ostream* out) {
-    *out << form.name;
-}
-
-std::vector<Form> AllForms() {
-    std::vector<Form> forms = {{"Dispatched", ScanChunk, [] { return true; }},
-                               {"Portable", ScanChunkPortable, [] { return true; }}};
-#if PRIME_HAS_AVX2_KERNEL
-    forms.push_back({"Avx2", ScanChunkAvx2, [] { return HasAvx2(); }});
-#endif
+// The chunk form of each kernel, and the dispatched ScanChunk with the batch of the kernel it
+// takes.
+std::vector<Kernel> AllForms() {
+    Kernel dispatched = FastestKernelHere();
+    dispatched.name = "dispatched";
+    dispatched.scanChunk = ScanChunk;
+    std::vector<Kernel> forms = {dispatched};
+    forms.insert(forms.end(), Kernels().begin(), Kernels().end());
     return forms;
 }
 
@@ -48,17 +36,19 @@ struct Chunk {
 // Chunks where a batch scan would go wrong first: at both ends of the 31-bit range, of one
 // number, around the vector and batch widths, and around the numbers whose bound is the first
 // or last divisor of a window or whose first divisor lies in the window of their bound.
-std::vector<Chunk> EdgeChunks() {
+std::vector<Chunk> EdgeChunks(std::int32_t batch) {
     std::vector<Chunk> chunks = {{0, 1},
                                  {1, 1},
                                  {2, 1},
                                  {0, 9},
-                                 {1, BatchLanes + 1},
+                                 {0, 17},
+                                 {1, batch + 1},
                                  {0, ChunkSize},
                                  {1, ChunkSize},
                                  {Largest, 1},
                                  {Largest - 7, 8},
-                                 {Largest - BatchLanes, BatchLanes + 1},
+                                 {Largest - 15, 16},
+                                 {Largest - batch, batch + 1},
                                  {Largest - ChunkSize + 1, ChunkSize},
                                  {2147117569 - 100, 201},   // 46337 squared
                                  {2053 * 2063 - 100, 201}}; // consecutive primes
@@ -66,16 +56,16 @@ std::vector<Chunk> EdgeChunks() {
         const std::int64_t first = window.first;
         for (const std::int64_t s : {first - 1, first, std::int64_t{window.last}}) {
             if (s < LargestBound) {
-                chunks.push_back({static_cast<std::int32_t>(
-                                      std::max<std::int64_t>(0, s * s + s - 2 * BatchLanes)),
-                                  4 * BatchLanes});
+                chunks.push_back(
+                    {static_cast<std::int32_t>(std::max<std::int64_t>(0, s * s + s - 2 * batch)),
+                     4 * batch});
             }
         }
     }
     return chunks;
 }
 
-class ChunkScanForm : public testing::TestWithParam<Form> {
+class ChunkScanForm : public testing::TestWithParam<Kernel> {
 protected:
     void SetUp() override {
         if (!GetParam().runsHere()) {
@@ -87,11 +77,11 @@ protected:
 };
 
 TEST_P(ChunkScanForm, VerdictsMatchSieve) {
-    for (const Chunk& chunk : EdgeChunks()) {
+    for (const Chunk& chunk : EdgeChunks(std::max(GetParam().batchLanes, 8))) {
         SCOPED_TRACE(std::to_string(chunk.first) + " + " + std::to_string(chunk.count));
         const std::vector<std::int32_t> factors = sieve::SmallestFactors(chunk.first, chunk.count);
         const std::span<const std::uint8_t> verdicts =
-            GetParam().scan(chunk.first, chunk.count, *buffers_);
+            GetParam().scanChunk(chunk.first, chunk.count, *buffers_);
         ASSERT_EQ(verdicts.size(), static_cast<std::size_t>(chunk.count));
         for (std::size_t i = 0; i < verdicts.size(); ++i) {
             EXPECT_EQ(verdicts[i] == 1, factors[i] == 0)
@@ -104,22 +94,20 @@ TEST_P(ChunkScanForm, VerdictsMatchSieve) {
 TEST_P(ChunkScanForm, NegativeFirstRaisesBeforeAnyVerdict) {
     for (const Chunk& chunk :
          {Chunk{-1, 10}, Chunk{Smallest, ChunkSize}, Chunk{-ChunkSize, ChunkSize}}) {
-        std::fill(buffers_->accepted.begin(), buffers_->accepted.end(), std::uint8_t{7});
+        const std::span<std::uint8_t> verdicts = buffers_->Verdicts();
+        std::fill(verdicts.begin(), verdicts.end(), std::uint8_t{7});
         try {
-            static_cast<void>(GetParam().scan(chunk.first, chunk.count, *buffers_));
+            static_cast<void>(GetParam().scanChunk(chunk.first, chunk.count, *buffers_));
             ADD_FAILURE() << "no error for " << chunk.first;
         } catch (const rtl::EInvalidOp& error) {
             EXPECT_EQ(error.Message(), "Invalid floating point operation");
         }
-        EXPECT_TRUE(std::all_of(buffers_->accepted.begin(), buffers_->accepted.end(),
+        EXPECT_TRUE(std::all_of(verdicts.begin(), verdicts.end(),
                                 [](std::uint8_t verdict) { return verdict == 7; }));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllForms, ChunkScanForm, testing::ValuesIn(AllForms()),
-                         [](const testing::TestParamInfo<Form>& instance) {
-                             return instance.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllForms, ChunkScanForm, testing::ValuesIn(AllForms()), KernelName);
 
 } // namespace
 } // namespace prime

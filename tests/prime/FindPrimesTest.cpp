@@ -1,24 +1,21 @@
 #include "prime/FindPrimes.h"
 #include "prime/IsPrime.h"
-#include "prime/TrialDivision.h"
+#include "prime/Kernels.h"
 #include "rtl/Exceptions.h"
 #include "support/ListText.h"
 
+#include "KernelCases.h"
 #include "tools/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace prime {
 namespace {
-
-constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t Smallest = std::numeric_limits<std::int32_t>::min();
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -108,21 +105,22 @@ TEST(FindPrimes, NegativeStartFailsWithEmptyList) {
     }
 }
 
-// The product's own path, once with the AVX2 forms where this machine has them and once as a
-// machine without AVX2 takes it.
-class OnEachPath : public testing::TestWithParam<bool> {
+// The product's own path with each kernel this machine can run, as a machine that has no faster
+// one takes it.
+class OnEachPath : public testing::TestWithParam<Kernel> {
 protected:
-    OnEachPath() { UseAvx2WhereAvailable(GetParam()); }
-    ~OnEachPath() override { UseAvx2WhereAvailable(true); }
+    void SetUp() override {
+        if (!GetParam().runsHere()) {
+            GTEST_SKIP() << GetParam().name << " cannot run on this CPU";
+        }
+        UseKernel(GetParam());
+    }
+    void TearDown() override { UseKernel(FastestKernelHere()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Dispatch, OnEachPath, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& path) {
-                             return path.param ? "Fastest" : "WithoutAvx2";
-                         });
+INSTANTIATE_TEST_SUITE_P(Dispatch, OnEachPath, testing::ValuesIn(Kernels()), KernelName);
 
 TEST_P(OnEachPath, IsPrimeMatchesSieve) {
-    EXPECT_EQ(UsesAvx2(), GetParam() && HasAvx2());
     for (const auto& [first, count] : {std::pair{0, 50000}, std::pair{Largest - 5000, 5001}}) {
         const std::vector<std::int32_t> factors = sieve::SmallestFactors(first, count);
         for (std::int32_t i = 0; i < count; ++i) {

@@ -1,16 +1,17 @@
 #include "prime/TrialDivision.h"
 #include "prime/DivisorTable.h"
 #include "prime/IsPrime.h"
+#include "prime/Kernels.h"
 #include "prime/PlainTrialDivision.h"
 #include "rtl/Exceptions.h"
 
+#include "KernelCases.h"
 #include "tools/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,38 +19,31 @@
 namespace prime {
 namespace {
 
-constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t Smallest = std::numeric_limits<std::int32_t>::min();
-
-// One form of the primality test. The product's IsPrime tells only the verdict; the others also
-// name the first divisor they met.
+// One form of the primality test: the per-number form of each kernel, the plain loop they are
+// checked against, and the product's IsPrime, which tells only the verdict (-1 for rejected).
 struct Version {
     std::string name;
-    bool (*isPrime)(std::int32_t);
     std::int32_t (*firstDivisor)(std::int32_t);
-    bool (*runsHere)();
+    bool verdictOnly;
+    bool (*runsHere)() noexcept;
 };
 
 void PrintTo(const Version& version, std::ostream* out) {
     *out << version.name;
 }
 
-bool Always() {
+bool Everywhere() noexcept {
     return true;
 }
 
 std::vector<Version> AllVersions() {
     std::vector<Version> versions = {
-        {"IsPrime", IsPrime, nullptr, Always},
-        {"Portable", [](std::int32_t n) { return FirstDivisorPortable(n) == 0; },
-         FirstDivisorPortable, Always},
-        {"PlainLoop", [](std::int32_t n) { return FirstDivisorPlain(n) == 0; }, FirstDivisorPlain,
-         Always},
+        {"IsPrime", [](std::int32_t n) { return IsPrime(n) ? 0 : -1; }, true, Everywhere},
+        {"PlainLoop", FirstDivisorPlain, false, Everywhere},
     };
-#if PRIME_HAS_AVX2_KERNEL
-    versions.push_back({"Avx2", [](std::int32_t n) { return FirstDivisorAvx2(n) == 0; },
-                        FirstDivisorAvx2, [] { return HasAvx2(); }});
-#endif
+    for (const Kernel& kernel : Kernels()) {
+        versions.push_back({std::string(kernel.name), kernel.firstDivisor, false, kernel.runsHere});
+    }
     return versions;
 }
 
@@ -64,9 +58,11 @@ protected:
     // Checks the verdict and, where the version tells it, the first divisor (0: accepted).
     static void ExpectFirstDivisor(std::int32_t n, std::int32_t divisor) {
         const Version& version = GetParam();
-        EXPECT_EQ(version.isPrime(n), divisor == 0) << "n = " << n;
-        if (version.firstDivisor != nullptr) {
-            EXPECT_EQ(version.firstDivisor(n), divisor) << "n = " << n;
+        const std::int32_t answer = version.firstDivisor(n);
+        if (version.verdictOnly) {
+            EXPECT_EQ(answer == 0, divisor == 0) << "n = " << n;
+        } else {
+            EXPECT_EQ(answer, divisor) << "n = " << n;
         }
     }
 };
@@ -98,7 +94,7 @@ TEST_P(TrialDivisionVersion, EdgeCases) {
 TEST_P(TrialDivisionVersion, NegativeRaisesInvalidOp) {
     for (const std::int32_t n : {-1, -2, -4, -46341, -2147483647, Smallest}) {
         try {
-            static_cast<void>(GetParam().isPrime(n));
+            static_cast<void>(GetParam().firstDivisor(n));
             ADD_FAILURE() << "no error for n = " << n;
         } catch (const rtl::EInvalidOp& error) {
             EXPECT_EQ(error.Message(), "Invalid floating point operation");

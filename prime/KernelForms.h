@@ -1,0 +1,50 @@
+// The forms of every kernel, each with the contract of FirstDivisor or ScanChunk in
+// prime/Kernels.h. Only for the list of kernels and the files that define the forms: everything
+// else takes a kernel from the list.
+#pragma once
+
+#include "prime/ChunkScan.h"
+
+#include <cstdint>
+#include <span>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define PRIME_HAS_AVX2_KERNEL 1
+#else
+#define PRIME_HAS_AVX2_KERNEL 0
+#endif
+
+// Both widths: even with the eight vector registers of 32-bit code, the AVX-512 batch is faster
+// there than the AVX2 one.
+#if defined(__x86_64__) || defined(__i386__)
+#define PRIME_HAS_AVX512_KERNEL 1
+#else
+#define PRIME_HAS_AVX512_KERNEL 0
+#endif
+
+namespace prime {
+
+// Scalar multiply-and-compare, a window of divisors between two branches; the chunk form runs
+// number by number.
+[[nodiscard]] std::int32_t FirstDivisorPortable(std::int32_t n);
+std::span<const std::uint8_t> ScanChunkPortable(std::int32_t first, std::int32_t count,
+                                                ChunkBuffers& buffers);
+
+#if PRIME_HAS_AVX2_KERNEL
+// Eight divisors at a time for one number; the chunk form tries a batch of numbers against one
+// divisor at a time. Only where HasAvx2() is true.
+inline constexpr std::int32_t Avx2BatchLanes = 32;
+[[nodiscard]] std::int32_t FirstDivisorAvx2(std::int32_t n);
+std::span<const std::uint8_t> ScanChunkAvx2(std::int32_t first, std::int32_t count,
+                                            ChunkBuffers& buffers);
+#endif
+
+#if PRIME_HAS_AVX512_KERNEL
+// As the AVX2 forms, sixteen lanes to a register. Only where HasAvx512() is true.
+inline constexpr std::int32_t Avx512BatchLanes = 64;
+[[nodiscard]] std::int32_t FirstDivisorAvx512(std::int32_t n);
+std::span<const std::uint8_t> ScanChunkAvx512(std::int32_t first, std::int32_t count,
+                                              ChunkBuffers& buffers);
+#endif
+
+} // namespace prime
