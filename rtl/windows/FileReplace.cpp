@@ -1,15 +1,20 @@
-// Rule: Win32 only. Replacing a file through a temporary file beside it, moved over it.
+// Rule: Win32 only. Replacing a file through a temporary file beside it, renamed over it in one
+// step where the new file carries the old one's identity, writing it in place where it cannot.
 #include "rtl/FileReplace.h"
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileErrors.h"
 #include "rtl/TemporaryFileGuard.h"
-#include "windows/PathText.h"
 #include "windows/SystemCalls.h"
+#include "windows/WidePath.h"
 #include "windows/WindowsApi.h"
 
 #include <array>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace rtl {
 
@@ -17,6 +22,17 @@ namespace {
 
 constexpr DWORD SystemTextSize = 256;
 constexpr int TemporaryNameAttempts = 100;
+// Another run saving at the same moment holds the file for a few milliseconds: a sharing
+// violation is waited out for about a second before it counts.
+constexpr ULONGLONG SharingWait = 1000;
+constexpr DWORD SharingPause = 10;
+constexpr DWORD CarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr SECURITY_INFORMATION CarriedSecurity =
+    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+constexpr DWORD FirstFinalPathSize = 512;
+
+using windows::Calls;
 
 // The system's text for code in the default language; empty when it has none or the text
 // does not fit.
@@ -28,100 +44,295 @@ std::string SystemErrorText(DWORD code) {
     return {text.data(), length};
 }
 
-std::string AbsolutePath(const std::string& path) {
-    const DWORD size = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) {
-        return path;
+[[noreturn]] void RaiseCreateError(const std::string& shownPath, DWORD code) {
+    Raise<EFCreateError>(FileCreateErrorMessage(shownPath, SystemErrorText(code)));
+}
+
+[[noreturn]] void RaiseWriteError() {
+    Raise<EWriteError>("Stream write error");
+}
+
+[[nodiscard]] DWORD LastErrorUnless(BOOL succeeded) {
+    return succeeded != FALSE ? 0 : ::GetLastError();
+}
+
+// Gives what operation (0 or a system error code) gives once it meets no sharing conflict, or
+// after about a second of them.
+template <class Operation> DWORD WaitingOutSharing(Operation operation, DWORD conflict) {
+    const ULONGLONG start = ::GetTickCount64();
+    DWORD code = operation();
+    while ((code == ERROR_SHARING_VIOLATION || code == conflict) &&
+           ::GetTickCount64() - start < SharingWait) {
+        ::Sleep(SharingPause);
+        code = operation();
     }
-    std::string absolute(size, '\0');
-    const DWORD length = ::GetFullPathNameA(path.c_str(), size, absolute.data(), nullptr);
-    if (length == 0 || length >= size) {
-        return path;
+    return code;
+}
+
+// An open file, closed when it goes out of scope unless closed before.
+class FileHandle {
+public:
+    FileHandle() noexcept = default;
+    explicit FileHandle(HANDLE handle) noexcept : handle_(handle) {}
+    FileHandle(FileHandle&& other) noexcept
+        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    FileHandle& operator=(FileHandle&&) = delete;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (IsOpen()) {
+            ::CloseHandle(handle_);
+        }
     }
-    absolute.resize(length);
-    return absolute;
-}
 
-[[noreturn]] void RaiseCreateError(const std::string& path, DWORD code) {
-    Raise<EFCreateError>(FileCreateErrorMessage(AbsolutePath(path), SystemErrorText(code)));
-}
+    [[nodiscard]] HANDLE Get() const noexcept { return handle_; }
+    [[nodiscard]] bool IsOpen() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+    [[nodiscard]] bool Close() noexcept {
+        return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
+    }
 
-// The directory part of path, as the file system reads it: a forward slash separates too.
-std::string FileDirectory(const std::string& path) {
-    return std::string(DirectoryPart(path, "\\/:", windows::IsAnsiLeadByte));
-}
-
-struct ExistingFile {
-    bool exists = false;
-    DWORD refusal = 0; // the code a plain overwrite would fail with, or 0
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// Opens the file at path for writing without sharing, as a plain overwrite would, and closes it
-// again: a read-only file, a directory or a file another process holds open without sharing
-// refuses with the code an overwrite would meet.
-ExistingFile ProbeExisting(const std::string& path) {
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(file);
-        return {.exists = true, .refusal = 0};
-    }
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND) {
-        return {.exists = false, .refusal = 0};
-    }
-    return {.exists = true, .refusal = code};
+// Windows refuses to open a read-only file for writing; Wine leaves that to the Unix
+// permission, which root passes, so the attribute is asked as well.
+[[nodiscard]] bool IsReadOnly(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return ::GetFileInformationByHandle(file, &information) != FALSE &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-std::string TemporaryName(DWORD seed) {
-    return "~vd" + IntegerToHex(seed, 2 * sizeof seed) + ".tmp";
+// Opens the file at target for reading and writing without sharing, as a plain overwrite
+// would: a read-only file, a directory or a file another process holds refuses with the code
+// an overwrite would meet, before anything is written. Gives no file where none is. Raises
+// EFCreateError naming shownPath.
+FileHandle OpenExisting(const std::wstring& target, const std::string& shownPath) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const DWORD code = WaitingOutSharing(
+        [&] {
+            handle = Calls().createFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+        },
+        ERROR_SHARING_VIOLATION);
+    if (code == ERROR_FILE_NOT_FOUND) {
+        return FileHandle{};
+    }
+    if (code != 0) {
+        RaiseCreateError(shownPath, code);
+    }
+    FileHandle file(handle);
+    if (IsReadOnly(file.Get())) {
+        RaiseCreateError(shownPath, ERROR_ACCESS_DENIED);
+    }
+    return file;
+}
+
+// What makes a file itself beyond its content.
+struct Identity {
+    std::wstring finalPath; // after links, with the \\?\ prefix
+    DWORD links = 0;
+    DWORD attributes = 0;
+    LARGE_INTEGER creationTime{};
+    std::vector<char> security; // self-relative: owner and DACL
+};
+
+[[nodiscard]] std::optional<std::wstring> FinalPathOf(HANDLE file) {
+    std::wstring path(FirstFinalPathSize, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);
+    }
+}
+
+[[nodiscard]] std::optional<std::vector<char>> SecurityOf(HANDLE file) {
+    DWORD size = 0;
+    ::GetKernelObjectSecurity(file, CarriedSecurity, nullptr, 0, &size);
+    std::vector<char> security(size);
+    if (size == 0 ||
+        ::GetKernelObjectSecurity(file, CarriedSecurity, security.data(), size, &size) == FALSE) {
+        return std::nullopt;
+    }
+    return security;
+}
+
+// The identity of the open file; none when any part of it cannot be read.
+[[nodiscard]] std::optional<Identity> IdentityOf(HANDLE file) {
+    std::optional<std::wstring> finalPath = FinalPathOf(file);
+    FILE_BASIC_INFO basic{};
+    BY_HANDLE_FILE_INFORMATION information{};
+    std::optional<std::vector<char>> security = SecurityOf(file);
+    if (!finalPath || !security ||
+        ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) == FALSE ||
+        ::GetFileInformationByHandle(file, &information) == FALSE) {
+        return std::nullopt;
+    }
+    return Identity{.finalPath = std::move(*finalPath),
+                    .links = information.nNumberOfLinks,
+                    .attributes = basic.FileAttributes,
+                    .creationTime = basic.CreationTime,
+                    .security = std::move(*security)};
+}
+
+// Whether two self-relative security descriptors give the same owner and the same DACL,
+// protection from inheritance included.
+[[nodiscard]] bool SameSecurity(std::vector<char>& one, std::vector<char>& other) {
+    const auto parts = [](std::vector<char>& descriptor, PSID& owner, PACL& dacl,
+                          SECURITY_DESCRIPTOR_CONTROL& control) {
+        BOOL ownerDefaulted = FALSE;
+        BOOL present = FALSE;
+        BOOL daclDefaulted = FALSE;
+        DWORD revision = 0;
+        return ::GetSecurityDescriptorOwner(descriptor.data(), &owner, &ownerDefaulted) != FALSE &&
+               ::GetSecurityDescriptorDacl(descriptor.data(), &present, &dacl, &daclDefaulted) !=
+                   FALSE &&
+               ::GetSecurityDescriptorControl(descriptor.data(), &control, &revision) != FALSE;
+    };
+    PSID ownerOne = nullptr;
+    PSID ownerOther = nullptr;
+    PACL daclOne = nullptr;
+    PACL daclOther = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL controlOne = 0;
+    SECURITY_DESCRIPTOR_CONTROL controlOther = 0;
+    if (!parts(one, ownerOne, daclOne, controlOne) ||
+        !parts(other, ownerOther, daclOther, controlOther)) {
+        return false;
+    }
+    const bool sameOwner =
+        ownerOne != nullptr && ownerOther != nullptr && ::EqualSid(ownerOne, ownerOther) != FALSE;
+    const bool sameDacl = (daclOne == nullptr || daclOther == nullptr)
+                              ? daclOne == daclOther
+                              : daclOne->AclSize == daclOther->AclSize &&
+                                    std::memcmp(daclOne, daclOther, daclOne->AclSize) == 0;
+    return sameOwner && sameDacl &&
+           (controlOne & SE_DACL_PROTECTED) == (controlOther & SE_DACL_PROTECTED);
+}
+
+[[nodiscard]] bool SetDisposition(HANDLE file, bool deleteOnClose) {
+    FILE_DISPOSITION_INFO disposition{.DeleteFile = static_cast<BOOLEAN>(deleteOnClose)};
+    return Calls().setFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                              sizeof disposition) != FALSE;
+}
+
+// The carried attributes and the creation time; the other times stay the system's.
+[[nodiscard]] bool SetBasicInformation(HANDLE file, const Identity& identity) {
+    const DWORD attributes = identity.attributes & CarriedAttributes;
+    FILE_BASIC_INFO basic{.CreationTime = identity.creationTime,
+                          .LastAccessTime = {},
+                          .LastWriteTime = {},
+                          .ChangeTime = {},
+                          .FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes};
+    return Calls().setFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+// Gives file the DACL, the carried attributes and the creation time of identity, and reads
+// them back: false unless the owner (the system makes this user the owner), the DACL and the
+// attributes are the old file's. Wine does not keep a creation time (it reports the file's
+// birth), where Windows does: the creation time counts as carried once the system took it.
+[[nodiscard]] bool CarryIdentity(HANDLE file, Identity identity) {
+    if (Calls().setKernelObjectSecurity(file, DACL_SECURITY_INFORMATION,
+                                        identity.security.data()) == FALSE ||
+        !SetBasicInformation(file, identity)) {
+        return false;
+    }
+    std::optional<std::vector<char>> security = SecurityOf(file);
+    FILE_BASIC_INFO basic{};
+    return security && SameSecurity(*security, identity.security) &&
+           ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) != FALSE &&
+           (basic.FileAttributes & CarriedAttributes) == (identity.attributes & CarriedAttributes);
 }
 
 // The files of the system, as the temporary file's guard handles them.
 struct SystemFiles {
     using Handle = HANDLE;
-    using Name = std::string; // the file's full path
+    using Name = std::wstring; // the file's full path
 
     [[nodiscard]] static Handle NoHandle() noexcept { return INVALID_HANDLE_VALUE; }
     [[nodiscard]] bool Close(Handle file) const noexcept { return ::CloseHandle(file) != FALSE; }
-    void Remove(const Name& path) const noexcept { ::DeleteFileA(path.c_str()); }
+    void Remove(const Name& path) const noexcept { ::DeleteFileW(path.c_str()); }
 };
 
-// A temporary file beside its target, removed again unless it has been moved into place. Its
-// name is shorter than the result file's, so a path that fits for one fits for the other.
+// The temporary's name in target's directory: a dot, target's own name, a dot and hexadecimal
+// digits.
+[[nodiscard]] std::wstring TemporaryName(const std::wstring& target, DWORD seed) {
+    const std::wstring_view directory = windows::WideDirectoryOf(target);
+    const std::string digits = IntegerToHex(seed, 2 * sizeof seed);
+    return std::wstring(directory) + L"." + target.substr(directory.size()) + L"." +
+           std::wstring(digits.begin(), digits.end());
+}
+
+// A temporary file beside its target, marked from its making to vanish when it is closed, so
+// that not even a killed process leaves it behind; removed by name too unless it has been
+// moved into place.
 class TemporaryFile {
 public:
-    // Creates it exclusively, so that nothing already standing under its name is followed or
-    // overwritten. Raises EFCreateError naming path.
-    explicit TemporaryFile(const std::string& path) : file_(SystemFiles{}) {
-        const std::string directory = FileDirectory(path);
+    // Makes it exclusively, so that nothing already standing under its name is followed or
+    // overwritten. Failure() tells the code when it could not be made.
+    explicit TemporaryFile(const std::wstring& target) : file_(SystemFiles{}) {
         LARGE_INTEGER counter{};
         ::QueryPerformanceCounter(&counter);
         const DWORD seed = ::GetCurrentProcessId() ^ static_cast<DWORD>(counter.QuadPart);
         for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-            std::string name = directory + TemporaryName(seed + static_cast<DWORD>(attempt));
-            HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+            std::wstring name = TemporaryName(target, seed + static_cast<DWORD>(attempt));
+            HANDLE handle =
+                Calls().createFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC,
+                                    0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle != INVALID_HANDLE_VALUE) {
                 file_.Hold(handle);
                 file_.Named(std::move(name));
+                failure_ = SetDisposition(handle, true) ? 0 : ::GetLastError();
                 return;
             }
-            const DWORD code = ::GetLastError();
-            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-                RaiseCreateError(path, code);
+            failure_ = ::GetLastError();
+            if (failure_ != ERROR_FILE_EXISTS && failure_ != ERROR_ALREADY_EXISTS) {
+                return;
             }
         }
-        RaiseCreateError(path, ERROR_FILE_EXISTS);
     }
 
+    [[nodiscard]] DWORD Failure() const noexcept { return failure_; }
     [[nodiscard]] HANDLE Handle() const noexcept { return file_.Get(); }
-    [[nodiscard]] const std::string& Name() const noexcept { return file_.GetName(); }
-    [[nodiscard]] bool Close() noexcept { return file_.Close(); }
-    void MarkPlaced() noexcept { file_.Placed(); }
+
+    // Renames it over destination in one step, waiting out another run's hold on it. Gives 0
+    // or the system's code; the file is kept only when that is 0.
+    [[nodiscard]] DWORD MoveOver(const std::wstring& destination) {
+        if (!SetDisposition(Handle(), false)) {
+            return ::GetLastError();
+        }
+        const DWORD code =
+            WaitingOutSharing([&] { return RenameOver(destination); }, ERROR_ACCESS_DENIED);
+        if (code == 0) {
+            file_.Placed();
+        }
+        return code;
+    }
 
 private:
+    [[nodiscard]] DWORD RenameOver(const std::wstring& destination) {
+        const std::size_t nameBytes = destination.size() * sizeof(wchar_t);
+        const std::size_t size = sizeof(FILE_RENAME_INFO) + nameBytes;
+        const auto storage = std::make_unique<std::byte[]>(size);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a sized system record.
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(storage.get());
+        rename->ReplaceIfExists = TRUE;
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = static_cast<DWORD>(nameBytes);
+        std::memcpy(static_cast<void*>(rename->FileName), destination.data(), nameBytes);
+        return LastErrorUnless(Calls().setFileInformationByHandle(Handle(), FileRenameInfo, rename,
+                                                                  static_cast<DWORD>(size)));
+    }
+
     TemporaryFileGuard<SystemFiles> file_;
+    DWORD failure_ = 0;
 };
 
 [[nodiscard]] bool WriteText(HANDLE file, TextSource& text) {
@@ -130,36 +341,76 @@ private:
             return false;
         }
     }
-    return windows::Calls().flushFileBuffers(file) != FALSE;
+    return Calls().flushFileBuffers(file) != FALSE;
 }
 
-// An existing file is replaced in its identity (its security, attributes and creation time stay);
-// a new one is moved into place. Gives 0 or the system's error code.
-DWORD MoveIntoPlace(const std::string& temporary, const std::string& path, bool replacing) {
-    const BOOL moved = replacing
-                           ? ::ReplaceFileA(path.c_str(), temporary.c_str(), nullptr,
-                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                           : ::MoveFileExA(temporary.c_str(), path.c_str(),
-                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    return moved != FALSE ? 0 : ::GetLastError();
+// Writes text to the temporary file and renames it over destination. The system sets the
+// archive attribute as the file is written, so the attributes are given again before the move.
+void PlaceThroughTemporary(TemporaryFile& temporary, const std::wstring& destination,
+                           const std::optional<Identity>& identity, TextSource& text) {
+    if (!WriteText(temporary.Handle(), text)) {
+        RaiseWriteError();
+    }
+    if (identity && !SetBasicInformation(temporary.Handle(), *identity)) {
+        RaiseCreateError(windows::ShownPath(destination), ::GetLastError());
+    }
+    if (const DWORD failure = temporary.MoveOver(destination); failure != 0) {
+        RaiseCreateError(windows::ShownPath(destination), failure);
+    }
+}
+
+// The old file, held without sharing, is emptied and overwritten, as a plain overwrite does.
+void WriteInPlace(FileHandle& file, const std::string& shownPath, TextSource& text) {
+    const LARGE_INTEGER start{};
+    if (::SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN) == FALSE ||
+        ::SetEndOfFile(file.Get()) == FALSE) {
+        RaiseCreateError(shownPath, ::GetLastError());
+    }
+    if (!WriteText(file.Get(), text) || !file.Close()) {
+        RaiseWriteError();
+    }
+}
+
+void ReplaceNewFile(const std::wstring& target, const std::string& shownPath, TextSource& text) {
+    TemporaryFile temporary(target);
+    if (temporary.Failure() != 0) {
+        RaiseCreateError(shownPath, temporary.Failure());
+    }
+    PlaceThroughTemporary(temporary, target, std::nullopt, text);
+}
+
+// The careful editor's rule: only a file of one name whose identity a new file carries in a
+// directory that takes a new file is replaced by a rename; anything else is written in place.
+void ReplaceExistingFile(FileHandle& existing, const std::string& shownPath, TextSource& text) {
+    const std::optional<Identity> identity = IdentityOf(existing.Get());
+    if (identity && identity->links == 1) {
+        TemporaryFile temporary(identity->finalPath);
+        if (temporary.Failure() != 0 && temporary.Failure() != ERROR_ACCESS_DENIED) {
+            RaiseCreateError(shownPath, temporary.Failure());
+        }
+        if (temporary.Failure() == 0 && CarryIdentity(temporary.Handle(), *identity)) {
+            static_cast<void>(existing.Close());
+            PlaceThroughTemporary(temporary, identity->finalPath, identity, text);
+            return;
+        }
+    }
+    WriteInPlace(existing, shownPath, text);
 }
 
 } // namespace
 
 void ReplaceFile(const std::string& path, TextSource& text) {
-    const ExistingFile existing = ProbeExisting(path);
-    if (existing.refusal != 0) {
-        RaiseCreateError(path, existing.refusal);
+    const std::wstring target = windows::FileSystemPath(path);
+    if (target.empty()) {
+        RaiseCreateError(path, ::GetLastError());
     }
-    TemporaryFile temporary(path);
-    if (!WriteText(temporary.Handle(), text) || !temporary.Close()) {
-        Raise<EWriteError>("Stream write error");
+    const std::string shownPath = windows::ShownPath(target);
+    FileHandle existing = OpenExisting(target, shownPath);
+    if (existing.IsOpen()) {
+        ReplaceExistingFile(existing, shownPath, text);
+    } else {
+        ReplaceNewFile(target, shownPath, text);
     }
-    if (const DWORD failure = MoveIntoPlace(temporary.Name(), path, existing.exists);
-        failure != 0) {
-        RaiseCreateError(path, failure);
-    }
-    temporary.MarkPlaced();
 }
 
 } // namespace rtl
