@@ -10,14 +10,23 @@
 //   --no-stdout, --no-stderr  it gets no standard output, or no standard error
 //   --stdout-broken-pipe      its standard output is a pipe whose reading end is closed
 //   --hold FILE               FILE (in hexadecimal too) is held open, without sharing
+//   --at-once COUNT           COUNT copies run at once, all set off together; the launcher ends
+//                             with the first nonzero exit code among them, or 0
+//   --kill-on-new-file DIR    the program is ended by TerminateProcess (exit code 1) as soon as
+//                             a file appears in DIR (hexadecimal) that was not there at its start
+//   --identity FILE           before the run, FILE (hexadecimal) is made hidden and system and
+//                             open only to its owner and SYSTEM; after it, each of these that FILE
+//                             lost is told on standard error ("launch: FILE lost ...")
 // When the launcher itself fails it says why on standard error and ends with 125.
 #include "windows/WindowsApi.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -28,6 +37,9 @@ struct Options {
     bool noStandardError = false;
     bool brokenPipeOutput = false;
     std::optional<std::string> heldFile;
+    int copies = 1;
+    std::optional<std::string> watchedDirectory;
+    std::optional<std::string> identityFile;
     std::string application;
     std::string commandLine;
 };
@@ -70,6 +82,12 @@ Options ReadOptions(int argc, char** argv) {
             options.brokenPipeOutput = true;
         } else if (option == "--hold" && index + 1 < argc) {
             options.heldFile = FromHexadecimal(argv[++index]);
+        } else if (option == "--at-once" && index + 1 < argc) {
+            options.copies = std::atoi(argv[++index]);
+        } else if (option == "--kill-on-new-file" && index + 1 < argc) {
+            options.watchedDirectory = FromHexadecimal(argv[++index]);
+        } else if (option == "--identity" && index + 1 < argc) {
+            options.identityFile = FromHexadecimal(argv[++index]);
         } else {
             Fail("unknown option");
         }
@@ -119,11 +137,105 @@ HANDLE Hold(const std::string& path) {
     return file;
 }
 
+// The names in directory now.
+std::set<std::string> NamesIn(const std::string& directory) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA entry{};
+    HANDLE search = ::FindFirstFileA((directory + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        Fail("cannot list the watched directory");
+    }
+    do {
+        names.insert(entry.cFileName);
+    } while (::FindNextFileA(search, &entry) != FALSE);
+    ::FindClose(search);
+    return names;
+}
+
+// Ends process as soon as a name appears in directory that is not in before.
+void KillOnNewFile(HANDLE process, const std::string& directory,
+                   const std::set<std::string>& before) {
+    while (::WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+        if (NamesIn(directory) != before) {
+            ::TerminateProcess(process, 1);
+            return;
+        }
+    }
+    Fail("the program ended before a new file appeared");
+}
+
+std::vector<char> SecurityOf(const std::string& path) {
+    DWORD size = 0;
+    const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    ::GetFileSecurityA(path.c_str(), parts, nullptr, 0, &size);
+    std::vector<char> security(size);
+    if (size == 0 || ::GetFileSecurityA(path.c_str(), parts, security.data(), size, &size) == 0) {
+        Fail("cannot read the file's security");
+    }
+    return security;
+}
+
+struct Identity {
+    DWORD attributes = 0;
+    std::vector<char> security;
+};
+
+// Makes the file at path hidden and system, and lets its owner and SYSTEM, and nobody else, at
+// it, shielded from what its directory would pass on; gives what it then has.
+Identity GiveIdentity(const std::string& path) {
+    const std::vector<char> owned = SecurityOf(path);
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    ::GetSecurityDescriptorOwner(const_cast<char*>(owned.data()), &owner, &defaulted);
+    std::vector<char> system(SECURITY_MAX_SID_SIZE);
+    DWORD systemSize = SECURITY_MAX_SID_SIZE;
+    ::CreateWellKnownSid(WinLocalSystemSid, nullptr, system.data(), &systemSize);
+    const DWORD aclSize = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE);
+    std::vector<char> acl(aclSize);
+    auto* dacl = reinterpret_cast<PACL>(acl.data());
+    SECURITY_DESCRIPTOR descriptor{};
+    if (::InitializeAcl(dacl, aclSize, ACL_REVISION) == FALSE ||
+        ::AddAccessAllowedAce(dacl, ACL_REVISION, FILE_ALL_ACCESS, owner) == FALSE ||
+        ::AddAccessAllowedAce(dacl, ACL_REVISION, FILE_ALL_ACCESS, system.data()) == FALSE ||
+        ::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) == FALSE ||
+        ::SetSecurityDescriptorDacl(&descriptor, TRUE, dacl, FALSE) == FALSE ||
+        ::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) ==
+            FALSE ||
+        ::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, &descriptor) == FALSE ||
+        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) ==
+            FALSE) {
+        Fail("cannot give the file its identity");
+    }
+    return {.attributes = ::GetFileAttributesA(path.c_str()), .security = SecurityOf(path)};
+}
+
+// Tells on standard error what of given the file at path no longer has.
+void TellLostIdentity(const std::string& path, const Identity& given) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD marks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & marks) != (given.attributes & marks)) {
+        std::fprintf(stderr, "launch: %s lost its attributes %lx, has %lx\n", path.c_str(),
+                     given.attributes, attributes);
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && SecurityOf(path) != given.security) {
+        std::fprintf(stderr, "launch: %s lost its owner or access list\n", path.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options options = ReadOptions(argc, argv);
     HANDLE held = options.heldFile ? Hold(*options.heldFile) : nullptr;
+    std::optional<Identity> given;
+    if (options.identityFile) {
+        given = GiveIdentity(*options.identityFile);
+    }
+    std::set<std::string> before;
+    if (options.watchedDirectory) {
+        before = NamesIn(*options.watchedDirectory);
+    }
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -132,17 +244,34 @@ int main(int argc, char** argv) {
     startup.hStdOutput = StandardOutputFor(options);
     startup.hStdError =
         options.noStandardError ? nullptr : Inherited(::GetStdHandle(STD_ERROR_HANDLE));
-    PROCESS_INFORMATION process{};
     const char* application = options.application.empty() ? nullptr : options.application.c_str();
-    if (::CreateProcessA(application, options.commandLine.data(), nullptr, nullptr, TRUE, 0,
-                         nullptr, nullptr, &startup, &process) == FALSE) {
-        Fail("cannot start the program");
+    // Copies are made suspended and set off together, so that their saves meet.
+    std::vector<PROCESS_INFORMATION> processes(static_cast<std::size_t>(options.copies));
+    for (PROCESS_INFORMATION& process : processes) {
+        std::string commandLine = options.commandLine;
+        if (::CreateProcessA(application, commandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &process) == FALSE) {
+            Fail("cannot start the program");
+        }
     }
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+    for (const PROCESS_INFORMATION& process : processes) {
+        ::ResumeThread(process.hThread);
+    }
+    if (options.watchedDirectory) {
+        KillOnNewFile(processes.front().hProcess, *options.watchedDirectory, before);
+    }
     DWORD status = 0;
-    ::GetExitCodeProcess(process.hProcess, &status);
+    for (const PROCESS_INFORMATION& process : processes) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD copyStatus = 0;
+        ::GetExitCodeProcess(process.hProcess, &copyStatus);
+        status = status != 0 ? status : copyStatus;
+    }
     if (held != nullptr) {
         ::CloseHandle(held);
+    }
+    if (given) {
+        TellLostIdentity(*options.identityFile, *given);
     }
     return static_cast<int>(status);
 }
