@@ -270,9 +270,11 @@ struct SystemFiles {
            std::wstring(digits.begin(), digits.end());
 }
 
-// A temporary file beside its target, marked from its making to vanish when it is closed, so
-// that not even a killed process leaves it behind; removed by name too unless it has been
-// moved into place.
+// A temporary file beside its target, marked right after its making to vanish when it is
+// closed, so that not even a killed process leaves it behind (only a kill in the instant
+// between the two, or between the unmarking and the rename, can); removed by name too unless it
+// has been moved into place. FILE_FLAG_DELETE_ON_CLOSE would close that instant, but no later
+// call can take it back before the rename.
 class TemporaryFile {
 public:
     // Makes it exclusively, so that nothing already standing under its name is followed or

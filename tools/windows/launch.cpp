@@ -13,7 +13,7 @@
 //   --at-once COUNT           COUNT copies run at once, all set off together; the launcher ends
 //                             with the first nonzero exit code among them, or 0
 //   --kill-on-new-file DIR    the program is ended by TerminateProcess (exit code 1) as soon as
-//                             a file appears in DIR (hexadecimal) that was not there at its start
+//                             a file that was not in DIR (hexadecimal) at its start holds a byte
 //   --identity FILE           before the run, FILE (hexadecimal) is made hidden and system and
 //                             open only to its owner and SYSTEM; after it, each of these that FILE
 //                             lost is told on standard error ("launch: FILE lost ...")
@@ -137,8 +137,8 @@ HANDLE Hold(const std::string& path) {
     return file;
 }
 
-// The names in directory now.
-std::set<std::string> NamesIn(const std::string& directory) {
+// The names in directory now; with nonEmpty, only those of files that hold a byte or more.
+std::set<std::string> NamesIn(const std::string& directory, bool nonEmpty) {
     std::set<std::string> names;
     WIN32_FIND_DATAA entry{};
     HANDLE search = ::FindFirstFileA((directory + "\\*").c_str(), &entry);
@@ -146,22 +146,26 @@ std::set<std::string> NamesIn(const std::string& directory) {
         Fail("cannot list the watched directory");
     }
     do {
-        names.insert(entry.cFileName);
+        if (!nonEmpty || entry.nFileSizeLow != 0 || entry.nFileSizeHigh != 0) {
+            names.insert(entry.cFileName);
+        }
     } while (::FindNextFileA(search, &entry) != FALSE);
     ::FindClose(search);
     return names;
 }
 
-// Ends process as soon as a name appears in directory that is not in before.
+// Ends process as soon as a file not in before holds a byte in directory: it is being written.
 void KillOnNewFile(HANDLE process, const std::string& directory,
                    const std::set<std::string>& before) {
     while (::WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-        if (NamesIn(directory) != before) {
-            ::TerminateProcess(process, 1);
-            return;
+        for (const std::string& name : NamesIn(directory, true)) {
+            if (!before.contains(name)) {
+                ::TerminateProcess(process, 1);
+                return;
+            }
         }
     }
-    Fail("the program ended before a new file appeared");
+    Fail("the program ended before a new file was written");
 }
 
 std::vector<char> SecurityOf(const std::string& path) {
@@ -234,7 +238,7 @@ int main(int argc, char** argv) {
     }
     std::set<std::string> before;
     if (options.watchedDirectory) {
-        before = NamesIn(*options.watchedDirectory);
+        before = NamesIn(*options.watchedDirectory, false);
     }
 
     STARTUPINFOA startup{};
