@@ -12,8 +12,12 @@
 //   --hold FILE               FILE (in hexadecimal too) is held open, without sharing
 //   --at-once COUNT           COUNT copies run at once, all set off together; the launcher ends
 //                             with the first nonzero exit code among them, or 0
+//   --rounds COUNT            the run is made COUNT times, one after another; the launcher ends
+//                             with the first nonzero exit code among them, or 0
 //   --kill-on-new-file DIR    the program is ended by TerminateProcess (exit code 1) as soon as
 //                             a file that was not in DIR (hexadecimal) at its start holds a byte
+//   --watch FILE              FILE (hexadecimal) is looked for without pause during the run; a
+//                             moment it was missing is told on standard error
 //   --identity FILE           before the run, FILE (hexadecimal) is made hidden and system and
 //                             open only to its owner and SYSTEM; after it, each of these that FILE
 //                             lost is told on standard error ("launch: FILE lost ...")
@@ -38,7 +42,9 @@ struct Options {
     bool brokenPipeOutput = false;
     std::optional<std::string> heldFile;
     int copies = 1;
+    int rounds = 1;
     std::optional<std::string> watchedDirectory;
+    std::optional<std::string> watchedFile;
     std::optional<std::string> identityFile;
     std::string application;
     std::string commandLine;
@@ -84,8 +90,12 @@ Options ReadOptions(int argc, char** argv) {
             options.heldFile = FromHexadecimal(argv[++index]);
         } else if (option == "--at-once" && index + 1 < argc) {
             options.copies = std::atoi(argv[++index]);
+        } else if (option == "--rounds" && index + 1 < argc) {
+            options.rounds = std::atoi(argv[++index]);
         } else if (option == "--kill-on-new-file" && index + 1 < argc) {
             options.watchedDirectory = FromHexadecimal(argv[++index]);
+        } else if (option == "--watch" && index + 1 < argc) {
+            options.watchedFile = FromHexadecimal(argv[++index]);
         } else if (option == "--identity" && index + 1 < argc) {
             options.identityFile = FromHexadecimal(argv[++index]);
         } else {
@@ -184,6 +194,17 @@ struct Identity {
     std::vector<char> security;
 };
 
+// Looks for the file at path until process ends, telling on standard error if it was missing.
+void Watch(HANDLE process, const std::string& path) {
+    bool missing = false;
+    while (!missing && ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+        missing = ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    }
+    if (missing) {
+        std::fprintf(stderr, "launch: %s was missing during the run\n", path.c_str());
+    }
+}
+
 // Makes the file at path hidden and system, and lets its owner and SYSTEM, and nobody else, at
 // it, shielded from what its directory would pass on; gives what it then has.
 Identity GiveIdentity(const std::string& path) {
@@ -227,6 +248,40 @@ void TellLostIdentity(const std::string& path, const Identity& given) {
     }
 }
 
+// One run: the copies set off, watched as the options say, and waited for. Gives the first
+// nonzero exit code among them, or 0.
+DWORD RunOnce(const Options& options, STARTUPINFOA& startup, const std::set<std::string>& before) {
+    const char* application = options.application.empty() ? nullptr : options.application.c_str();
+    // Copies are made suspended and set off together, so that their saves meet.
+    std::vector<PROCESS_INFORMATION> processes(static_cast<std::size_t>(options.copies));
+    for (PROCESS_INFORMATION& process : processes) {
+        std::string commandLine = options.commandLine;
+        if (::CreateProcessA(application, commandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &process) == FALSE) {
+            Fail("cannot start the program");
+        }
+    }
+    for (const PROCESS_INFORMATION& process : processes) {
+        ::ResumeThread(process.hThread);
+    }
+    if (options.watchedDirectory) {
+        KillOnNewFile(processes.front().hProcess, *options.watchedDirectory, before);
+    }
+    if (options.watchedFile) {
+        Watch(processes.front().hProcess, *options.watchedFile);
+    }
+    DWORD status = 0;
+    for (const PROCESS_INFORMATION& process : processes) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD copyStatus = 0;
+        ::GetExitCodeProcess(process.hProcess, &copyStatus);
+        status = status != 0 ? status : copyStatus;
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -248,28 +303,10 @@ int main(int argc, char** argv) {
     startup.hStdOutput = StandardOutputFor(options);
     startup.hStdError =
         options.noStandardError ? nullptr : Inherited(::GetStdHandle(STD_ERROR_HANDLE));
-    const char* application = options.application.empty() ? nullptr : options.application.c_str();
-    // Copies are made suspended and set off together, so that their saves meet.
-    std::vector<PROCESS_INFORMATION> processes(static_cast<std::size_t>(options.copies));
-    for (PROCESS_INFORMATION& process : processes) {
-        std::string commandLine = options.commandLine;
-        if (::CreateProcessA(application, commandLine.data(), nullptr, nullptr, TRUE,
-                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &process) == FALSE) {
-            Fail("cannot start the program");
-        }
-    }
-    for (const PROCESS_INFORMATION& process : processes) {
-        ::ResumeThread(process.hThread);
-    }
-    if (options.watchedDirectory) {
-        KillOnNewFile(processes.front().hProcess, *options.watchedDirectory, before);
-    }
     DWORD status = 0;
-    for (const PROCESS_INFORMATION& process : processes) {
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD copyStatus = 0;
-        ::GetExitCodeProcess(process.hProcess, &copyStatus);
-        status = status != 0 ? status : copyStatus;
+    for (int round = 0; round < options.rounds; ++round) {
+        const DWORD roundStatus = RunOnce(options, startup, before);
+        status = status != 0 ? status : roundStatus;
     }
     if (held != nullptr) {
         ::CloseHandle(held);

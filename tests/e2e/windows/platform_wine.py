@@ -46,8 +46,13 @@ class WineLaunch(harness.Launch):
     links: bool = False
     # How many copies of the program run at once, set off together.
     at_once: int = 1
+    # How many times the run is made, one after another.
+    rounds: int = 1
     # The run is ended by TerminateProcess as soon as a new file appears beside the program.
     killed_on_new_file: bool = False
+    # A file, relative to the program's directory, looked for without pause during the run; the
+    # launcher tells on stderr if it was ever missing.
+    watched: Optional[str] = None
     # A file, relative to the program's directory, made hidden, system and open only to its
     # owner before the run; the launcher tells on stderr what of that it lost.
     identity: Optional[str] = None
@@ -161,6 +166,9 @@ class WinePlatform(LinuxPlatform):
                        application.hex(), (typed + tail).hex()]
             if getattr(launch, "from_unix", False):
                 command = [*self._runner_for(launch.locale), str(executable), *args]
+            if launch.injected is not None:
+                # Followed into every process the runner starts: the program is the launcher's.
+                command = ["strace", "-f", *self._injecting(launch.injected)[1:], *command]
             with _Streams(streams_launch, place.capture) as streams:
                 process = subprocess.Popen(
                     command, stdin=subprocess.DEVNULL, stdout=streams.stdout,
@@ -227,8 +235,12 @@ class WinePlatform(LinuxPlatform):
             options += ["--hold", windows_path(executable.parent / launch.held).hex()]
         if launch.at_once != 1:
             options += ["--at-once", str(launch.at_once)]
+        if launch.rounds != 1:
+            options += ["--rounds", str(launch.rounds)]
         if launch.killed_on_new_file:
             options += ["--kill-on-new-file", windows_path(executable.parent).hex()]
+        if launch.watched is not None:
+            options += ["--watch", windows_path(executable.parent / launch.watched).hex()]
         if launch.identity is not None:
             options += ["--identity", windows_path(executable.parent / launch.identity).hex()]
         return options

@@ -161,6 +161,19 @@ HOSTILE_WORLD = [
          WineLaunch(killed_on_new_file=True), (harness.existing_file(RESULT, OLD_RESULT),)),
     Case("killed while a new file is written: nothing is left", KILL_RANGE, None, NOTHING, 1,
          {}, WineLaunch(killed_on_new_file=True)),
+    # Wine gives a process that a signal ended the exit code 0.
+    Case("SIGKILL once the file is written: the old file stays, no temporary is left",
+         ["10", "20"], None, NOTHING, 0, {RESULT: Expect(OLD_RESULT)},
+         WineLaunch(injected="fsync:signal=KILL:when=1"),
+         (harness.existing_file(RESULT, OLD_RESULT),)),
+    # A gap in the replace lasts microseconds: several rounds make sure a watcher meets one.
+    Case("the result name never stands empty while it is replaced", ["10", "20"], None, NOTHING,
+         0, {RESULT: at_once_result()}, WineLaunch(watched=RESULT, rounds=6),
+         (harness.existing_file(RESULT, OLD_RESULT),)),
+    failing("Ctrl+C while the file is written", ["10", "20"], NOTHING, NOTHING,
+            launch=WineLaunch(unsupported="Wine sends no console control event to a program "
+                              "without a console; Windows' default handling ends the process as "
+                              "TerminateProcess does, which the cases above show")),
     replaced("a writable file in a directory the user may not write is overwritten", [RESULT],
              (harness.existing_file(RESULT, OLD_RESULT, 0o666), harness.directory_mode(0o555)),
              WineLaunch(unsupported="Wine runs only as the owner of its prefix, here root, whom "
