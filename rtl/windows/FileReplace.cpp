@@ -56,9 +56,11 @@ std::string SystemErrorText(DWORD code) {
     return succeeded != FALSE ? 0 : ::GetLastError();
 }
 
-// Gives what operation (0 or a system error code) gives once it meets no sharing conflict, or
-// after about a second of them.
-template <class Operation> DWORD WaitingOutSharing(Operation operation, DWORD conflict) {
+// Gives what operation (0 or a system error code) gives once it meets no sharing violation
+// (nor the code conflict, which another program's hold can also give), or after about a
+// second of them.
+template <class Operation>
+DWORD WaitingOutSharing(Operation operation, DWORD conflict = ERROR_SHARING_VIOLATION) {
     const ULONGLONG start = ::GetTickCount64();
     DWORD code = operation();
     while ((code == ERROR_SHARING_VIOLATION || code == conflict) &&
@@ -109,13 +111,11 @@ private:
 // EFCreateError naming shownPath.
 FileHandle OpenExisting(const std::wstring& target, const std::string& shownPath) {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    const DWORD code = WaitingOutSharing(
-        [&] {
-            handle = Calls().createFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            return handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
-        },
-        ERROR_SHARING_VIOLATION);
+    const DWORD code = WaitingOutSharing([&] {
+        handle = Calls().createFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    });
     if (code == ERROR_FILE_NOT_FOUND) {
         return FileHandle{};
     }
