@@ -198,7 +198,8 @@ BOOL WINAPI InformationRefused(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVO
     return ::SetFileInformationByHandle(file, kind, information, size);
 }
 
-// Fails only once the text is written: the first setting of the attributes goes through.
+// Fails only once the text is written: the first setting of the attributes goes through. The
+// fake's state counts the settings.
 BOOL WINAPI SecondBasicInformationRefused(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind,
                                           LPVOID information, DWORD size) {
     if (kind == FileBasicInfo && ++FakeWrites::Current().count == 2) {
@@ -227,8 +228,6 @@ std::ostream& operator<<(std::ostream& out, const MoveFailure& f) {
 class ReplaceFileMoveFailure : public ReplaceFileTest,
                                public testing::WithParamInterface<MoveFailure> {
 protected:
-    FakeWrites calls;
-
     [[nodiscard]] std::string Expected() const {
         return "Cannot create file \"" + result + "\". " + SystemText(GetParam().code);
     }
@@ -243,9 +242,6 @@ TEST_P(ReplaceFileMoveFailure, IsACreateErrorThatKeepsTheOldFile) {
 }
 
 TEST_P(ReplaceFileMoveFailure, IsACreateErrorThatLeavesNoFileWhereNoneWas) {
-    if (GetParam().calls.setFileInformationByHandle == SecondBasicInformationRefused) {
-        GTEST_SKIP() << "a new file is given no attributes";
-    }
     const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
     EXPECT_EQ(CreateErrorOf(result, "new"), Expected());
     EXPECT_EQ(directory.EntryCount(), 0U);
@@ -261,11 +257,21 @@ INSTANTIATE_TEST_SUITE_P(
         MoveFailure{"DeleteOnCloseRefused",
                     {.setFileInformationByHandle =
                          InformationRefused<FileDispositionInfo, ERROR_INVALID_FUNCTION>},
-                    ERROR_INVALID_FUNCTION},
-        MoveFailure{"AttributesRefusedAfterWriting",
-                    {.setFileInformationByHandle = SecondBasicInformationRefused},
-                    ERROR_DISK_FULL}),
+                    ERROR_INVALID_FUNCTION}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Only an old file's attributes are given to the new one, again once the text is written.
+TEST_F(ReplaceFileTest, AttributesRefusedAfterWritingAreACreateErrorThatKeepsTheOldFile) {
+    WriteFileText(result, "old content\r\n");
+    FakeWrites settings;
+    const ScopedReplacement fake(
+        rtl::windows::Calls(),
+        rtl::windows::SystemCalls{.setFileInformationByHandle = SecondBasicInformationRefused});
+    EXPECT_EQ(CreateErrorOf(result, "new"),
+              "Cannot create file \"" + result + "\". " + SystemText(ERROR_DISK_FULL));
+    EXPECT_EQ(ReadFileText(result), "old content\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
 
 // The file's index in its volume: it stays when the file is written in place, a rename brings
 // another.
