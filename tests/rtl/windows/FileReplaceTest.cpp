@@ -292,19 +292,19 @@ TEST_F(ReplaceFileTest, AnOldFileIsReplacedByAnotherFile) {
     EXPECT_NE(FileIndexOf(result), before);
 }
 
-// Where the directory takes no new file, or the new file cannot carry the old one's security,
-// the old file is written in place, as a plain overwrite does.
-struct InPlaceCause {
+// A table of fake calls, named for the case it makes.
+struct FakeCalls {
     const char* name;
     rtl::windows::SystemCalls calls;
 };
 
-std::ostream& operator<<(std::ostream& out, const InPlaceCause& c) {
+std::ostream& operator<<(std::ostream& out, const FakeCalls& c) {
     return out << c.name;
 }
 
-class ReplaceFileInPlace : public ReplaceFileTest,
-                           public testing::WithParamInterface<InPlaceCause> {};
+// Where the directory takes no new file, or the new file cannot carry the old one's security,
+// the old file is written in place, as a plain overwrite does.
+class ReplaceFileInPlace : public ReplaceFileTest, public testing::WithParamInterface<FakeCalls> {};
 
 TEST_P(ReplaceFileInPlace, WritesTheOldFileItself) {
     WriteFileText(result, "old content, longer than the new\r\n");
@@ -318,9 +318,8 @@ TEST_P(ReplaceFileInPlace, WritesTheOldFileItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, ReplaceFileInPlace,
-    testing::Values(InPlaceCause{"DirectoryTakesNoNewFile", {.createFileW = TemporaryRefused}},
-                    InPlaceCause{"SecurityNotCarried",
-                                 {.setKernelObjectSecurity = SecurityRefused}}),
+    testing::Values(FakeCalls{"DirectoryTakesNoNewFile", {.createFileW = TemporaryRefused}},
+                    FakeCalls{"SecurityNotCarried", {.setKernelObjectSecurity = SecurityRefused}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ReplaceFileTest, ADirectoryThatTakesNoNewFileIsACreateErrorWhereNoFileWas) {
@@ -330,5 +329,47 @@ TEST_F(ReplaceFileTest, ADirectoryThatTakesNoNewFileIsACreateErrorWhereNoFileWas
               "Cannot create file \"" + result + "\". " + SystemText(ERROR_ACCESS_DENIED));
     EXPECT_EQ(directory.EntryCount(), 0U);
 }
+
+// Another run's hold on the file, a few calls long, is waited out at the open and the rename.
+constexpr int HeldCalls = 3;
+
+HANDLE WINAPI TargetBrieflyShared(LPCWSTR path, DWORD access, DWORD sharing,
+                                  LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                  HANDLE model) {
+    if (!IsTemporary(path) && ++FakeWrites::Current().count <= HeldCalls) {
+        ::SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
+    return ::CreateFileW(path, access, sharing, security, disposition, flags, model);
+}
+
+BOOL WINAPI RenameBrieflyDenied(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
+                                DWORD size) {
+    if (kind == FileRenameInfo && ++FakeWrites::Current().count <= HeldCalls) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return ::SetFileInformationByHandle(file, kind, information, size);
+}
+
+class ReplaceFileSharing : public ReplaceFileTest, public testing::WithParamInterface<FakeCalls> {
+protected:
+    FakeWrites calls;
+};
+
+TEST_P(ReplaceFileSharing, IsWaitedOut) {
+    WriteFileText(result, "old\r\n");
+    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
+    ReplaceText(result, "new");
+    EXPECT_EQ(ReadFileText(result), "new");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+    EXPECT_GT(calls->count, HeldCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, ReplaceFileSharing,
+    testing::Values(FakeCalls{"AtTheOpen", {.createFileW = TargetBrieflyShared}},
+                    FakeCalls{"AtTheRename", {.setFileInformationByHandle = RenameBrieflyDenied}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
