@@ -234,19 +234,25 @@ struct Identity {
     return Calls().setFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
+[[nodiscard]] bool HasSecurity(HANDLE file, std::vector<char>& security) {
+    std::optional<std::vector<char>> own = SecurityOf(file);
+    return own && SameSecurity(*own, security);
+}
+
 // Gives file the DACL, the carried attributes and the creation time of identity, and reads
 // them back: false unless the owner (the system makes this user the owner), the DACL and the
-// attributes are the old file's. Wine does not keep a creation time (it reports the file's
-// birth), where Windows does: the creation time counts as carried once the system took it.
+// attributes are the old file's. A DACL the file already has is not given again: Wine turns a
+// DACL it is given into Unix permissions of its own, execute bits included. Wine does not keep
+// a creation time (it reports the file's birth), where Windows does: the creation time counts
+// as carried once the system took it.
 [[nodiscard]] bool CarryIdentity(HANDLE file, Identity identity) {
-    if (Calls().setKernelObjectSecurity(file, DACL_SECURITY_INFORMATION,
-                                        identity.security.data()) == FALSE ||
-        !SetBasicInformation(file, identity)) {
-        return false;
-    }
-    std::optional<std::vector<char>> security = SecurityOf(file);
+    const bool securityCarried =
+        HasSecurity(file, identity.security) ||
+        (Calls().setKernelObjectSecurity(file, DACL_SECURITY_INFORMATION,
+                                         identity.security.data()) != FALSE &&
+         HasSecurity(file, identity.security));
     FILE_BASIC_INFO basic{};
-    return security && SameSecurity(*security, identity.security) &&
+    return securityCarried && SetBasicInformation(file, identity) &&
            ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) != FALSE &&
            (basic.FileAttributes & CarriedAttributes) == (identity.attributes & CarriedAttributes);
 }

@@ -306,8 +306,17 @@ std::ostream& operator<<(std::ostream& out, const FakeCalls& c) {
 // the old file is written in place, as a plain overwrite does.
 class ReplaceFileInPlace : public ReplaceFileTest, public testing::WithParamInterface<FakeCalls> {};
 
+// Gives the file at path a null DACL (open to everyone), which no new file gets by default.
+void OpenToEveryone(const std::string& path) {
+    SECURITY_DESCRIPTOR open{};
+    ASSERT_NE(::InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION), FALSE);
+    ASSERT_NE(::SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE), FALSE);
+    ASSERT_NE(::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, &open), FALSE);
+}
+
 TEST_P(ReplaceFileInPlace, WritesTheOldFileItself) {
     WriteFileText(result, "old content, longer than the new\r\n");
+    OpenToEveryone(result);
     const std::uint64_t before = FileIndexOf(result);
     const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
     ReplaceText(result, "new");
