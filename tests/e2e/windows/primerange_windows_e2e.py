@@ -146,6 +146,10 @@ HOSTILE_WORLD = [
               harness.hard_link("second-name.txt", RESULT))),
     replaced("a hidden system file open only to its owner keeps all three", [RESULT],
              (harness.existing_file(RESULT, OLD_RESULT),), WineLaunch(identity=RESULT)),
+    replaced("an existing file keeps its creation time", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT),),
+             WineLaunch(unsupported="Wine keeps no creation time: it reports the file's birth, "
+                        "which no call can set")),
     replaced("an executable path beyond MAX_PATH: the file goes beside it, not above it",
              [f"{DEEP}/{RESULT}"],
              launch=WineLaunch(directory=DEEP, from_unix=True)),
