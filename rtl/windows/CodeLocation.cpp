@@ -31,10 +31,15 @@ Module ModuleHolding(std::uintptr_t address, std::span<char, ModulePathSize> sto
         region.State != MEM_COMMIT) {
         return {};
     }
+    const auto base = reinterpret_cast<std::uintptr_t>(region.AllocationBase);
+    // The executable's own name, recorded whole: GetModuleFileNameA would cut a long path.
+    if (region.AllocationBase == ::GetModuleHandleW(nullptr) &&
+        !windows::State().executableName.empty()) {
+        return {.path = windows::State().executableName, .base = base};
+    }
     const DWORD length = ::GetModuleFileNameA(static_cast<HMODULE>(region.AllocationBase),
                                               storage.data(), ModulePathSize);
-    return {.path = std::string_view(storage.data(), length),
-            .base = reinterpret_cast<std::uintptr_t>(region.AllocationBase)};
+    return {.path = std::string_view(storage.data(), length), .base = base};
 }
 
 } // namespace
@@ -43,7 +48,7 @@ CodeLocation DescribeCodeLocation(std::uintptr_t address, std::span<char> storag
     std::array<char, ModulePathSize> modulePath{};
     Module module = address == 0 ? Module{} : ModuleHolding(address, modulePath);
     if (module.path.empty()) {
-        module = {.path = windows::State().executablePath, .base = address == 0 ? 0 : CodeStart};
+        module = {.path = windows::State().executableName, .base = address == 0 ? 0 : CodeStart};
     }
     const std::string_view name = NamePart(module.path, "\\", windows::IsAnsiLeadByte);
     const std::size_t length = std::min(name.size(), storage.size());

@@ -3,9 +3,9 @@
 #include "rtl/Console.h"
 #include "windows/FailureFilter.h"
 #include "windows/ProcessState.h"
+#include "windows/WidePath.h"
 #include "windows/WindowsApi.h"
 
-#include <array>
 #include <string>
 
 namespace rtl::windows {
@@ -17,14 +17,35 @@ ProcessState& State() noexcept {
 
 namespace {
 
-constexpr DWORD ExecutablePathSize = 261;
+// The longest ANSI path the program shows, as a buffer of 261 characters with its terminator
+// holds it.
+constexpr std::size_t ShownPathLength = 260;
+constexpr DWORD FirstPathSize = 512;
 
-// Kept in static storage so that a failure report can name the executable without memory. A
-// path that does not fit is cut, as the system cuts it.
-std::string_view ReadExecutablePath() noexcept {
-    static std::array<char, ExecutablePathSize + 1> path{};
-    ::GetModuleFileNameA(nullptr, path.data(), ExecutablePathSize);
-    return {path.data(), std::char_traits<char>::length(path.data())};
+// The executable's whole path: GetModuleFileNameW cuts what does not fit without saying so
+// other than by filling the buffer, so the buffer grows until the path leaves room.
+std::wstring ReadWideExecutablePath() {
+    std::wstring path(FirstPathSize, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// Kept in static storage for the life of the process, so that a failure report can name the
+// executable without memory.
+void RecordExecutablePath() {
+    static const std::wstring wide = ReadWideExecutablePath();
+    static const std::string ansi = NarrowToAnsi(wide).text;
+    static const std::string name = NarrowToAnsi(wide.substr(WideDirectoryOf(wide).size())).text;
+    State().executableWidePath = wide;
+    State().executablePath = std::string_view(ansi).substr(0, ShownPathLength);
+    State().executableName = name;
 }
 
 } // namespace
@@ -35,8 +56,10 @@ namespace rtl {
 
 // Handles are not reused like descriptor numbers, and a write to a vanished reader fails with an
 // error code rather than a signal: only the executable's path and the failure filter are set up.
+// The ANSI path is made from the wide one: GetModuleFileNameA cuts a long path and maps a
+// character the code page lacks to a look-alike, and either can name another directory.
 void StartProcess(int /*argc*/, char** /*argv*/, SystemFailureHandler onSystemFailure) {
-    windows::State().executablePath = windows::ReadExecutablePath();
+    windows::RecordExecutablePath();
     windows::InstallFailureFilter(onSystemFailure);
 }
 

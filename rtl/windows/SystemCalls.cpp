@@ -13,7 +13,7 @@ constexpr std::size_t LargestPiece = std::size_t{1} << 30U;
 } // namespace
 
 SystemCalls& Calls() noexcept {
-    static SystemCalls calls{::WriteFile, ::FlushFileBuffers};
+    static SystemCalls calls;
     return calls;
 }
 

@@ -8,9 +8,17 @@
 
 namespace rtl::windows {
 
+// Each entry is the real call unless a test puts another in its place.
 struct SystemCalls {
-    decltype(&::WriteFile) writeFile;
-    decltype(&::FlushFileBuffers) flushFileBuffers;
+    decltype(&::WriteFile) writeFile = ::WriteFile;
+    decltype(&::FlushFileBuffers) flushFileBuffers = ::FlushFileBuffers;
+    // Opens the old file and makes the temporary one.
+    decltype(&::CreateFileW) createFileW = ::CreateFileW;
+    // Marks the temporary file to vanish on closing, gives it the old file's attributes and
+    // creation time, and renames it over the old file (FileRenameInfo).
+    decltype(&::SetFileInformationByHandle) setFileInformationByHandle =
+        ::SetFileInformationByHandle;
+    decltype(&::SetKernelObjectSecurity) setKernelObjectSecurity = ::SetKernelObjectSecurity;
 };
 
 // The table in use; the real calls unless a test has replaced them.

@@ -30,6 +30,7 @@ from portable_executable import read_image  # noqa: E402
 # The code pages of the locales the cases run under (en-US, fi-FI).
 ANSI = "cp1252"
 OEM = "cp437"
+SHOWN_PATH_LENGTH = 260
 
 
 @dataclasses.dataclass(frozen=True)
@@ -40,6 +41,24 @@ class WineLaunch(harness.Launch):
     held: Optional[str] = None
     # Why the case has no meaning on Windows; it is skipped with this reason.
     unsupported: Optional[str] = None
+    # Symbolic links that the case plants from Unix: Wine follows them as Windows follows its
+    # own, though it makes none itself.
+    links: bool = False
+    # How many copies of the program run at once, set off together.
+    at_once: int = 1
+    # How many times the run is made, one after another.
+    rounds: int = 1
+    # The run is ended by TerminateProcess as soon as a new file appears beside the program.
+    killed_on_new_file: bool = False
+    # A file, relative to the program's directory, looked for without pause during the run; the
+    # launcher tells on stderr if it was ever missing.
+    watched: Optional[str] = None
+    # A file, relative to the program's directory, made hidden, system and open only to its
+    # owner before the run; the launcher tells on stderr what of that it lost.
+    identity: Optional[str] = None
+    # Started by Wine from its Unix path, without the launcher: Wine's CreateProcess takes no
+    # program path beyond MAX_PATH, its loader does.
+    from_unix: bool = False
 
 
 @dataclasses.dataclass(frozen=True)
@@ -101,7 +120,8 @@ class WinePlatform(LinuxPlatform):
         return {
             "address": harness.Field(rb"[0-9A-F]{%d}" % digits, shortest=digits),
             "null address": b"0" * digits,
-            "executable": windows_path(executable),
+            # As the program shows it: cut to the 260 bytes of a MAX_PATH buffer.
+            "executable": windows_path(executable)[:SHOWN_PATH_LENGTH],
             "module": executable.name.encode(ANSI),
             "system module": b"kernelbase.dll",      # Windows: KERNELBASE.dll
             # As the failure report shows it: in the OEM code page.
@@ -121,7 +141,7 @@ class WinePlatform(LinuxPlatform):
         executable = place.executable
         if isinstance(launch, WineLaunch) and launch.directory is not None:
             below = place.directory / launch.directory
-            below.mkdir(exist_ok=True)
+            below.mkdir(parents=True, exist_ok=True)
             executable = self.install(executable, below)
             context.update(self.context(executable))
         environment = {name: value for name, value in os.environ.items()
@@ -144,6 +164,11 @@ class WinePlatform(LinuxPlatform):
                 b" " + _quoted(argument) for argument in args)
             command = [*self._runner_for(launch.locale), str(self._launcher), *options,
                        application.hex(), (typed + tail).hex()]
+            if getattr(launch, "from_unix", False):
+                command = [*self._runner_for(launch.locale), str(executable), *args]
+            if launch.injected is not None:
+                # Followed into every process the runner starts: the program is the launcher's.
+                command = ["strace", "-f", *self._injecting(launch.injected)[1:], *command]
             with _Streams(streams_launch, place.capture) as streams:
                 process = subprocess.Popen(
                     command, stdin=subprocess.DEVNULL, stdout=streams.stdout,
@@ -164,7 +189,8 @@ class WinePlatform(LinuxPlatform):
         reasons = [
             (isinstance(launch, WineLaunch) and launch.unsupported is not None,
              getattr(launch, "unsupported", None)),
-            (bool(links), "symbolic links are no Windows notion"),
+            (bool(links) and not getattr(launch, "links", False),
+             "symbolic links are no Windows notion"),
             (launch.stdout in (harness.TERMINAL, harness.SHARED_TERMINAL),
              "Wine's console writes escape sequences of its own to a terminal"),
             (launch.started == harness.BY_LINK, "a symbolic link is no way to start a Windows "
@@ -203,6 +229,18 @@ class WinePlatform(LinuxPlatform):
             options.append("--stdout-broken-pipe")
         if launch.stderr == harness.CLOSED:
             options.append("--no-stderr")
-        if isinstance(launch, WineLaunch) and launch.held is not None:
+        if not isinstance(launch, WineLaunch):
+            return options
+        if launch.held is not None:
             options += ["--hold", windows_path(executable.parent / launch.held).hex()]
+        if launch.at_once != 1:
+            options += ["--at-once", str(launch.at_once)]
+        if launch.rounds != 1:
+            options += ["--rounds", str(launch.rounds)]
+        if launch.killed_on_new_file:
+            options += ["--kill-on-new-file", windows_path(executable.parent).hex()]
+        if launch.watched is not None:
+            options += ["--watch", windows_path(executable.parent / launch.watched).hex()]
+        if launch.identity is not None:
+            options += ["--identity", windows_path(executable.parent / launch.identity).hex()]
         return options

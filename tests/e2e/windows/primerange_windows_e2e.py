@@ -105,6 +105,88 @@ CODE_PAGES = [
          {f"{ACCENTED}/{RESULT}": result_file(TEN_TO_20)}, WineLaunch(directory=ACCENTED)),
 ]
 
+# A directory whose name the ANSI code page cannot spell: its best fit, "dir a x", names a
+# sibling that must stay untouched.
+UNSPELLABLE = "dir \u0101 x"
+BEST_FIT = "dir a x"
+# Directories deep enough that the executable's path passes 300 characters.
+DEEP = "/".join(f"{level}" * 50 for level in range(5))
+NEW_RESULT = result_file(TEN_TO_20)
+KILL_RANGE = ["1", "60000000"]
+
+
+def replaced(name: str, files: list, arrange: tuple = (), launch=WineLaunch(),
+             checks: tuple = (), stdout=console(10, 20)) -> Case:
+    """A run of 10 to 20 that ends normally and writes the result into files."""
+    return Case(name, ["10", "20"], stdout, NOTHING, 0, {path: NEW_RESULT for path in files},
+                launch, arrange, checks)
+
+
+def at_once_result() -> Expect:
+    """The file of one of several runs of 10 to 20 whose console output mixes."""
+    return Expect(*(b"%d: %d\r\n" % (k, n) for k, n in enumerate(TEN_TO_20, 1)),
+                  linux.elapsed_line(b":"), b"\r\n")
+
+
+# The save in a hostile world: what stands at the result name, where the executable lies,
+# other programs at work. Wine makes no symbolic links of its own but follows those planted
+# from Unix, as Windows follows its own.
+HOSTILE_WORLD = [
+    replaced("a link at the result name: its target is replaced, the link stays", ["target.txt"],
+             (harness.existing_file("target.txt", OLD_RESULT),
+              harness.symbolic_link(RESULT, "target.txt")),
+             WineLaunch(links=True), (harness.is_link_to(RESULT, "target.txt"),)),
+    replaced("a link to a file in another directory: replaced there", ["../elsewhere/target.txt"],
+             (harness.existing_file("../elsewhere/target.txt", OLD_RESULT),
+              harness.symbolic_link(RESULT, "../elsewhere/target.txt")),
+             WineLaunch(links=True), (harness.is_link_to(RESULT, "../elsewhere/target.txt"),)),
+    replaced("a file with a second name: both names show the new content",
+             [RESULT, "second-name.txt"],
+             (harness.existing_file(RESULT, OLD_RESULT),
+              harness.hard_link("second-name.txt", RESULT))),
+    replaced("a hidden system file open only to its owner keeps all three", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT),), WineLaunch(identity=RESULT)),
+    replaced("an existing file keeps its creation time", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT),),
+             WineLaunch(unsupported="Wine keeps no creation time: it reports the file's birth, "
+                        "which no call can set")),
+    replaced("an executable path beyond MAX_PATH: the file goes beside it, not above it",
+             [f"{DEEP}/{RESULT}"],
+             launch=WineLaunch(directory=DEEP, from_unix=True)),
+    failing("an executable path beyond MAX_PATH: the report names the module whole",
+            ["12a", "20"], BANNER, not_an_integer(b"12a"),
+            launch=WineLaunch(directory=DEEP, from_unix=True)),
+    Case("a directory the ANSI code page cannot spell: never its best-fit sibling",
+         ["10", "20"], console(10, 20), NOTHING, 0,
+         {f"{UNSPELLABLE}/{RESULT}": NEW_RESULT, f"{BEST_FIT}/{RESULT}": Expect(OLD_RESULT)},
+         WineLaunch(directory=UNSPELLABLE, started=harness.BY_RELATIVE_PATH),
+         (harness.existing_file(f"{BEST_FIT}/{RESULT}", OLD_RESULT),)),
+    Case("eight runs at once all complete, one of their files standing", ["10", "20"], None,
+         NOTHING, 0, {RESULT: at_once_result()}, WineLaunch(at_once=8)),
+    Case("killed while the file is written: the old file stays, no temporary is left",
+         KILL_RANGE, None, NOTHING, 1, {RESULT: Expect(OLD_RESULT)},
+         WineLaunch(killed_on_new_file=True), (harness.existing_file(RESULT, OLD_RESULT),)),
+    Case("killed while a new file is written: nothing is left", KILL_RANGE, None, NOTHING, 1,
+         {}, WineLaunch(killed_on_new_file=True)),
+    # Wine gives a process that a signal ended the exit code 0.
+    Case("SIGKILL once the file is written: the old file stays, no temporary is left",
+         ["10", "20"], None, NOTHING, 0, {RESULT: Expect(OLD_RESULT)},
+         WineLaunch(injected="fsync:signal=KILL:when=1"),
+         (harness.existing_file(RESULT, OLD_RESULT),)),
+    # A gap in the replace lasts microseconds: several rounds make sure a watcher meets one.
+    Case("the result name never stands empty while it is replaced", ["10", "20"], None, NOTHING,
+         0, {RESULT: at_once_result()}, WineLaunch(watched=RESULT, rounds=6),
+         (harness.existing_file(RESULT, OLD_RESULT),)),
+    failing("Ctrl+C while the file is written", ["10", "20"], NOTHING, NOTHING,
+            launch=WineLaunch(unsupported="Wine sends no console control event to a program "
+                              "without a console; Windows' default handling ends the process as "
+                              "TerminateProcess does, which the cases above show")),
+    replaced("a writable file in a directory the user may not write is overwritten", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT, 0o666), harness.directory_mode(0o555)),
+             WineLaunch(unsupported="Wine runs only as the owner of its prefix, here root, whom "
+                        "no directory refuses; the layer's tests inject the refusal")),
+]
+
 BEFORE_THE_FAILURE = line(b"before the failure")
 # In the pointer's own width: 16 digits in the 64-bit build, 8 in the 32-bit one.
 ADDRESS = Ref("address")
@@ -205,6 +287,7 @@ GROUPS = {**{name: on_windows(cases) for name, cases in linux.GROUPS.items()},
           "command_lines": COMMAND_LINES,
           "result_files": RESULT_FILES,
           "code_pages": CODE_PAGES,
+          "hostile_world": HOSTILE_WORLD,
           "offsets": OFFSETS}
 PROBE_GROUPS = {"processor_failures": PROCESSOR_FAILURES}
 assert set(NOT_ON_WINDOWS) <= {case.name for cases in linux.GROUPS.values() for case in cases}

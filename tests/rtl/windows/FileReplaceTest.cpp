@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ostream>
+#include <string_view>
 
 namespace {
 
@@ -167,6 +169,216 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"NothingWritten",
                 {.writeFile = WritesNothing, .flushFileBuffers = ::FlushFileBuffers}},
         Failure{"FlushFails", {.writeFile = ::WriteFile, .flushFileBuffers = FlushFails}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The calls of the save that fail, each in one step of it.
+bool IsTemporary(LPCWSTR path) {
+    const std::wstring_view name(path);
+    const std::size_t separator = name.find_last_of(L"\\/");
+    return separator != std::wstring_view::npos && name.substr(separator + 1).starts_with(L".");
+}
+
+HANDLE WINAPI TemporaryRefused(LPCWSTR path, DWORD access, DWORD sharing,
+                               LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                               HANDLE model) {
+    if (IsTemporary(path)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return ::CreateFileW(path, access, sharing, security, disposition, flags, model);
+}
+
+template <FILE_INFO_BY_HANDLE_CLASS Failing, DWORD Code>
+BOOL WINAPI InformationRefused(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
+                               DWORD size) {
+    if (kind == Failing) {
+        ::SetLastError(Code);
+        return FALSE;
+    }
+    return ::SetFileInformationByHandle(file, kind, information, size);
+}
+
+// Fails only once the text is written: the first setting of the attributes goes through. The
+// fake's state counts the settings.
+BOOL WINAPI SecondBasicInformationRefused(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind,
+                                          LPVOID information, DWORD size) {
+    if (kind == FileBasicInfo && ++FakeWrites::Current().count == 2) {
+        ::SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return ::SetFileInformationByHandle(file, kind, information, size);
+}
+
+BOOL WINAPI SecurityRefused(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR) {
+    ::SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    return FALSE;
+}
+
+// A failure on the way to the move: the old file stays, and nothing is left beside it.
+struct MoveFailure {
+    const char* name;
+    rtl::windows::SystemCalls calls;
+    DWORD code;
+};
+
+std::ostream& operator<<(std::ostream& out, const MoveFailure& f) {
+    return out << f.name;
+}
+
+class ReplaceFileMoveFailure : public ReplaceFileTest,
+                               public testing::WithParamInterface<MoveFailure> {
+protected:
+    [[nodiscard]] std::string Expected() const {
+        return "Cannot create file \"" + result + "\". " + SystemText(GetParam().code);
+    }
+};
+
+TEST_P(ReplaceFileMoveFailure, IsACreateErrorThatKeepsTheOldFile) {
+    WriteFileText(result, "old content\r\n");
+    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
+    EXPECT_EQ(CreateErrorOf(result, "new"), Expected());
+    EXPECT_EQ(ReadFileText(result), "old content\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+TEST_P(ReplaceFileMoveFailure, IsACreateErrorThatLeavesNoFileWhereNoneWas) {
+    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
+    EXPECT_EQ(CreateErrorOf(result, "new"), Expected());
+    EXPECT_EQ(directory.EntryCount(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ReplaceFileMoveFailure,
+    testing::Values(
+        MoveFailure{"RenameFails",
+                    {.setFileInformationByHandle =
+                         InformationRefused<FileRenameInfo, ERROR_UNABLE_TO_MOVE_REPLACEMENT>},
+                    ERROR_UNABLE_TO_MOVE_REPLACEMENT},
+        MoveFailure{"DeleteOnCloseRefused",
+                    {.setFileInformationByHandle =
+                         InformationRefused<FileDispositionInfo, ERROR_INVALID_FUNCTION>},
+                    ERROR_INVALID_FUNCTION}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Only an old file's attributes are given to the new one, again once the text is written.
+TEST_F(ReplaceFileTest, AttributesRefusedAfterWritingAreACreateErrorThatKeepsTheOldFile) {
+    WriteFileText(result, "old content\r\n");
+    FakeWrites settings;
+    const ScopedReplacement fake(
+        rtl::windows::Calls(),
+        rtl::windows::SystemCalls{.setFileInformationByHandle = SecondBasicInformationRefused});
+    EXPECT_EQ(CreateErrorOf(result, "new"),
+              "Cannot create file \"" + result + "\". " + SystemText(ERROR_DISK_FULL));
+    EXPECT_EQ(ReadFileText(result), "old content\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+// The file's index in its volume: it stays when the file is written in place, a rename brings
+// another.
+std::uint64_t FileIndexOf(const std::string& path) {
+    HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    ::GetFileInformationByHandle(file, &information);
+    ::CloseHandle(file);
+    return (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow;
+}
+
+TEST_F(ReplaceFileTest, AnOldFileIsReplacedByAnotherFile) {
+    WriteFileText(result, "old\r\n");
+    const std::uint64_t before = FileIndexOf(result);
+    ReplaceText(result, "new");
+    EXPECT_EQ(ReadFileText(result), "new");
+    EXPECT_NE(FileIndexOf(result), before);
+}
+
+// A table of fake calls, named for the case it makes.
+struct FakeCalls {
+    const char* name;
+    rtl::windows::SystemCalls calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const FakeCalls& c) {
+    return out << c.name;
+}
+
+// Where the directory takes no new file, or the new file cannot carry the old one's security,
+// the old file is written in place, as a plain overwrite does.
+class ReplaceFileInPlace : public ReplaceFileTest, public testing::WithParamInterface<FakeCalls> {};
+
+// Gives the file at path a null DACL (open to everyone), which no new file gets by default.
+void OpenToEveryone(const std::string& path) {
+    SECURITY_DESCRIPTOR open{};
+    ASSERT_NE(::InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION), FALSE);
+    ASSERT_NE(::SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE), FALSE);
+    ASSERT_NE(::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, &open), FALSE);
+}
+
+TEST_P(ReplaceFileInPlace, WritesTheOldFileItself) {
+    WriteFileText(result, "old content, longer than the new\r\n");
+    OpenToEveryone(result);
+    const std::uint64_t before = FileIndexOf(result);
+    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
+    ReplaceText(result, "new");
+    EXPECT_EQ(ReadFileText(result), "new");
+    EXPECT_EQ(FileIndexOf(result), before);
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ReplaceFileInPlace,
+    testing::Values(FakeCalls{"DirectoryTakesNoNewFile", {.createFileW = TemporaryRefused}},
+                    FakeCalls{"SecurityNotCarried", {.setKernelObjectSecurity = SecurityRefused}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ReplaceFileTest, ADirectoryThatTakesNoNewFileIsACreateErrorWhereNoFileWas) {
+    const ScopedReplacement fake(rtl::windows::Calls(),
+                                 rtl::windows::SystemCalls{.createFileW = TemporaryRefused});
+    EXPECT_EQ(CreateErrorOf(result, "new"),
+              "Cannot create file \"" + result + "\". " + SystemText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(directory.EntryCount(), 0U);
+}
+
+// Another run's hold on the file, a few calls long, is waited out at the open and the rename.
+constexpr int HeldCalls = 3;
+
+HANDLE WINAPI TargetBrieflyShared(LPCWSTR path, DWORD access, DWORD sharing,
+                                  LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                  HANDLE model) {
+    if (!IsTemporary(path) && ++FakeWrites::Current().count <= HeldCalls) {
+        ::SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
+    return ::CreateFileW(path, access, sharing, security, disposition, flags, model);
+}
+
+BOOL WINAPI RenameBrieflyDenied(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
+                                DWORD size) {
+    if (kind == FileRenameInfo && ++FakeWrites::Current().count <= HeldCalls) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return ::SetFileInformationByHandle(file, kind, information, size);
+}
+
+class ReplaceFileSharing : public ReplaceFileTest, public testing::WithParamInterface<FakeCalls> {
+protected:
+    FakeWrites calls;
+};
+
+TEST_P(ReplaceFileSharing, IsWaitedOut) {
+    WriteFileText(result, "old\r\n");
+    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
+    ReplaceText(result, "new");
+    EXPECT_EQ(ReadFileText(result), "new");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+    EXPECT_GT(calls->count, HeldCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, ReplaceFileSharing,
+    testing::Values(FakeCalls{"AtTheOpen", {.createFileW = TargetBrieflyShared}},
+                    FakeCalls{"AtTheRename", {.setFileInformationByHandle = RenameBrieflyDenied}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -1,0 +1,89 @@
+// Rule: Win32 only.
+#include "windows/TemporaryFile.h"
+#include "rtl/Convert.h"
+#include "windows/SharingWait.h"
+#include "windows/SystemCalls.h"
+#include "windows/WidePath.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace rtl::windows {
+
+namespace {
+
+constexpr int TemporaryNameAttempts = 100;
+
+[[nodiscard]] DWORD LastErrorUnless(BOOL succeeded) {
+    return succeeded != FALSE ? 0 : ::GetLastError();
+}
+
+// The temporary's name in target's directory: a dot, target's own name, a dot and hexadecimal
+// digits.
+[[nodiscard]] std::wstring TemporaryName(const std::wstring& target, DWORD seed) {
+    const std::wstring_view directory = WideDirectoryOf(target);
+    const std::string digits = IntegerToHex(seed, 2 * sizeof seed);
+    return std::wstring(directory) + L"." + target.substr(directory.size()) + L"." +
+           std::wstring(digits.begin(), digits.end());
+}
+
+[[nodiscard]] bool SetDisposition(HANDLE file, bool deleteOnClose) {
+    FILE_DISPOSITION_INFO disposition{.DeleteFile = static_cast<BOOLEAN>(deleteOnClose)};
+    return Calls().setFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                              sizeof disposition) != FALSE;
+}
+
+// Renames file over destination in one step, an existing file there included.
+[[nodiscard]] DWORD RenameOver(HANDLE file, const std::wstring& destination) {
+    const std::size_t nameBytes = destination.size() * sizeof(wchar_t);
+    const std::size_t size = sizeof(FILE_RENAME_INFO) + nameBytes;
+    const auto storage = std::make_unique<std::byte[]>(size);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a sized system record.
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(storage.get());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(static_cast<void*>(rename->FileName), destination.data(), nameBytes);
+    return LastErrorUnless(
+        Calls().setFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(size)));
+}
+
+} // namespace
+
+TemporaryFile::TemporaryFile(const std::wstring& target) : file_(TemporaryFileSystem{}) {
+    LARGE_INTEGER counter{};
+    ::QueryPerformanceCounter(&counter);
+    const DWORD seed = ::GetCurrentProcessId() ^ static_cast<DWORD>(counter.QuadPart);
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        std::wstring name = TemporaryName(target, seed + static_cast<DWORD>(attempt));
+        HANDLE handle =
+            Calls().createFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            file_.Hold(handle);
+            file_.Named(std::move(name));
+            failure_ = SetDisposition(handle, true) ? 0 : ::GetLastError();
+            return;
+        }
+        failure_ = ::GetLastError();
+        if (failure_ != ERROR_FILE_EXISTS && failure_ != ERROR_ALREADY_EXISTS) {
+            return;
+        }
+    }
+}
+
+DWORD TemporaryFile::MoveOver(const std::wstring& destination) {
+    if (!SetDisposition(Handle(), false)) {
+        return ::GetLastError();
+    }
+    const DWORD code =
+        WaitingOutSharing([&] { return RenameOver(Handle(), destination); }, ERROR_ACCESS_DENIED);
+    if (code == 0) {
+        file_.Placed();
+    }
+    return code;
+}
+
+} // namespace rtl::windows
