@@ -15,7 +15,7 @@ constexpr double TenthsOfPercent = 1000.0;
 
 // The time the rest takes at the pace so far, in milliseconds.
 std::int64_t RemainingMilliseconds(const ProgressFigures& figures) noexcept {
-    const double elapsed = static_cast<double>(figures.elapsedMilliseconds);
+    const auto elapsed = static_cast<double>(figures.elapsedMilliseconds);
     return std::llround(elapsed * (1.0 - figures.share) / figures.share);
 }
 
