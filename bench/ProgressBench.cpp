@@ -23,8 +23,8 @@ public:
     std::size_t drawn = 0;
 };
 
-// Near the top of the range, where a scan of 2000000 numbers takes some tenths of a second: long
-// enough for the line to be drawn.
+// Near the top of the range, where a scan of 2000000 numbers takes some tenths of a second; each
+// repetition runs for some seconds, so that the line is drawn a few times a second for most of it.
 constexpr std::int32_t First = 2145483647;
 constexpr std::int32_t Last = 2147483647;
 
@@ -38,9 +38,10 @@ void ScanWithoutObserver(benchmark::State& state) {
 
 void ScanWithProgressLine(benchmark::State& state) {
     DiscardingTerminal terminal;
+    // One line across the repetition's scans, so that it is drawn once the first second is over.
+    run::ProgressLine line(First, Last, terminal);
     for (auto _ : state) {
         std::unique_ptr<rtl::TStringList> list;
-        run::ProgressLine line(First, Last, terminal);
         prime::FindPrimes(First, Last, list, &line);
         benchmark::DoNotOptimize(list->Count());
     }
@@ -51,11 +52,13 @@ void ScanWithProgressLine(benchmark::State& state) {
 BENCHMARK(ScanWithoutObserver)
     ->Name("ProgressLine/none")
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
     ->Repetitions(9)
     ->ReportAggregatesOnly();
 BENCHMARK(ScanWithProgressLine)
     ->Name("ProgressLine/watched")
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
     ->Repetitions(9)
     ->ReportAggregatesOnly();
 
