@@ -76,11 +76,12 @@ def main() -> int:
             for on_terminal in (True, False):
                 results[on_terminal].append(run(executable, [first, last], on_terminal, scratch))
     print(f"{first} to {last}, medians of {repetitions} interleaved runs")
-    print("| standard error | scan time | wall time | bytes drawn |")
+    print("| standard error | scan time (least to most) | wall time | bytes drawn |")
     print("|---|---|---|---|")
     for on_terminal, label in ((True, "a terminal"), (False, "a file")):
         scans, walls, drawn = zip(*results[on_terminal])
-        print(f"| {label} | {statistics.median(scans):.3f} s | {statistics.median(walls):.3f} s "
+        print(f"| {label} | {statistics.median(scans):.3f} s ({min(scans):.3f} to "
+              f"{max(scans):.3f}) | {statistics.median(walls):.3f} s "
               f"| {statistics.median(drawn):.0f} |")
     return 0
 
