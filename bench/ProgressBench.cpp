@@ -25,8 +25,8 @@ public:
 
 // Near the top of the range, where a scan of 2000000 numbers takes some tenths of a second; each
 // repetition runs for some seconds, so that the line is drawn a few times a second for most of it.
-constexpr std::int32_t First = 2145483647;
-constexpr std::int32_t Last = 2147483647;
+constexpr std::int32_t First = 2145000000;
+constexpr std::int32_t Last = 2147000000;
 
 void ScanWithoutObserver(benchmark::State& state) {
     for (auto _ : state) {

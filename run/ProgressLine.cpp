@@ -39,6 +39,10 @@ ProgressLine::~ProgressLine() {
     Erase();
 }
 
+prime::ScanProgress* ProgressLine::ObserverIfWatched() noexcept {
+    return watched_ ? this : nullptr;
+}
+
 void ProgressLine::Advanced(std::int32_t scannedThrough, std::int32_t linesSoFar) noexcept {
     if (!watched_) {
         return;

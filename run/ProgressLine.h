@@ -50,6 +50,10 @@ public:
     ProgressLine& operator=(const ProgressLine&) = delete;
     ~ProgressLine() override;
 
+    // The observer to hand to the scan: this line while a person watches, else none, so that a
+    // scan nobody watches is told nothing.
+    [[nodiscard]] prime::ScanProgress* ObserverIfWatched() noexcept;
+
     // Redraws the line when it is due.
     void Advanced(std::int32_t scannedThrough, std::int32_t linesSoFar) noexcept override;
 

@@ -52,7 +52,7 @@ void RunSequence(char timeSeparator) {
     std::unique_ptr<rtl::TStringList> resultList;
     // Erased by its end also when a failure leaves the scan, before the failure is reported.
     ProgressLine progressLine(first, last, StandardErrorTerminal());
-    prime::FindPrimes(first, last, resultList, &progressLine);
+    prime::FindPrimes(first, last, resultList, progressLine.ObserverIfWatched());
 
     const RunInstant stopTime = ReadRunClock();
     progressLine.Erase();

@@ -31,7 +31,7 @@ OLD_RESULT = b"1: 2\r\n2: 3\r\nold result file of an earlier run\r\n"
 TIMEOUT = 60
 PAUSE = 1.2
 # About a second of scanning on one core, far less on many: the stop must come before its end.
-TOP_RANGE = ["2133483647", "2147483647"]
+TOP_RANGE = ["2133000000", "2147000000"]
 WHOLE_RANGE = ["0", "2147483647"]
 
 DRAWING = re.compile(rb"\r(\d{1,3}\.\d)% done, (\d+) lines, (\d+:)?\d+:\d\d elapsed, "

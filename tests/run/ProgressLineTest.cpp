@@ -53,6 +53,7 @@ protected:
 TEST_F(ProgressLineTest, IsDrawnOnlyOnceTheScanHasRunForASecondThenAtMostFourTimesASecond) {
     RecordingTerminal terminal(true);
     run::ProgressLine line(0, 999999, terminal, FakeNow);
+    EXPECT_EQ(line.ObserverIfWatched(), &line);
     Wait(milliseconds(999));
     line.Advanced(4095, 500);
     EXPECT_EQ(terminal.drawn, "");
@@ -111,11 +112,13 @@ TEST_F(ProgressLineTest, IsErasedByItsEnd) {
     EXPECT_EQ(terminal.drawn, "\r" + Blanks(54) + "\r");
 }
 
-// Standard error a file, a pipe or missing: not a byte, however long the scan.
+// Standard error a file, a pipe or missing: the scan is told nothing, and not a byte is drawn
+// however long it runs.
 TEST_F(ProgressLineTest, DrawsNothingWhereNoOneWatches) {
     RecordingTerminal terminal(false);
     {
         run::ProgressLine line(0, 999999, terminal, FakeNow);
+        EXPECT_EQ(line.ObserverIfWatched(), nullptr);
         for (int second = 1; second <= 5; ++second) {
             Wait(milliseconds(1000));
             line.Advanced(second * 4096, second);
