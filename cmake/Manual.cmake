@@ -1,7 +1,12 @@
 # The manual: the man page, stamped with the project's version, and for Windows, which has no
-# man, the same page rendered as plain text with CR LF line ends (PRIMERANGE_MANUAL_TEXT).
-configure_file(${PROJECT_SOURCE_DIR}/man/primerange.1.in ${PROJECT_BINARY_DIR}/man/primerange.1
-               @ONLY)
+# man, a page of its own that speaks of cmd, PowerShell and the regional settings, rendered as
+# plain text with CR LF line ends (PRIMERANGE_MANUAL_TEXT).
+if(WIN32)
+    set(manual_source ${PROJECT_SOURCE_DIR}/doc/windows/primerange.1.in)
+else()
+    set(manual_source ${PROJECT_SOURCE_DIR}/man/primerange.1.in)
+endif()
+configure_file(${manual_source} ${PROJECT_BINARY_DIR}/man/primerange.1 @ONLY)
 
 if(WIN32)
     find_program(PRIMERANGE_GROFF groff REQUIRED)

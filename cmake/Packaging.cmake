@@ -3,15 +3,17 @@
 # (linux-x86_64), each with the executable, README, LICENSE and the manual.
 #
 # On Windows everything lies side by side, as a user unpacks and starts it, with CR LF line
-# ends and the manual as text; elsewhere in the usual directories, the man page for man.
+# ends, the manual as text and the executable stripped (the archive may be made from a test
+# build's tree); elsewhere in the usual directories, the man page for man.
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(PRIMERANGE_PACKAGE_SYSTEM win64)
     else()
         set(PRIMERANGE_PACKAGE_SYSTEM win32)
     endif()
-    configure_file(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/README.md @ONLY
-                   NEWLINE_STYLE CRLF)
+    # The Windows user's own README, not the one of the sources.
+    configure_file(${PROJECT_SOURCE_DIR}/doc/windows/README.md ${PROJECT_BINARY_DIR}/doc/README.md
+                   @ONLY NEWLINE_STYLE CRLF)
     configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/doc/LICENSE.txt @ONLY
                    NEWLINE_STYLE CRLF)
     install(TARGETS primerange RUNTIME DESTINATION .)
@@ -19,6 +21,7 @@ if(WIN32)
                   ${PRIMERANGE_MANUAL_TEXT}
             DESTINATION .)
     set(CPACK_GENERATOR ZIP)
+    set(CPACK_STRIP_FILES ON)
 else()
     string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" PRIMERANGE_PACKAGE_SYSTEM)
     install(TARGETS primerange RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -29,7 +29,7 @@ void FindPrimes(std::int32_t first, std::int32_t last,
             }
         }
         if (progress != nullptr) {
-            progress->Advanced(chunkFirst + count - 1, counter);
+            progress->Advanced(chunkFirst + (count - 1), counter);
         }
     }
 }

@@ -5,6 +5,8 @@
 #include "rtl/Console.h"
 #include "rtl/Convert.h"
 #include "rtl/SaveLines.h"
+#include "run/ProgressLine.h"
+#include "run/StandardErrorTerminal.h"
 #include "run/TimeStamps.h"
 
 #include <cmath>
@@ -48,9 +50,12 @@ void RunSequence(char timeSeparator) {
     rtl::WriteConsoleLine(RenderTimePattern(StartPattern, startStamp, timeSeparator));
 
     std::unique_ptr<rtl::TStringList> resultList;
-    prime::FindPrimes(first, last, resultList);
+    // Erased by its end also when a failure leaves the scan, before the failure is reported.
+    ProgressLine progressLine(first, last, StandardErrorTerminal());
+    prime::FindPrimes(first, last, resultList, progressLine.ObserverIfWatched());
 
     const RunInstant stopTime = ReadRunClock();
+    progressLine.Erase();
     const TimeOfDay stopStamp = ReadTimeOfDay();
     rtl::WriteConsoleLine(RenderTimePattern(StopPattern, stopStamp, timeSeparator));
     const std::int64_t elapsedTime = ElapsedMilliseconds(startTime, stopTime);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the release archives that `cmake --workflow --preset package` made: all three are there
-# and each holds the executable, README, LICENSE and the manual.
+# Checks the release archives that `cmake --workflow --preset package` made: all three are there,
+# each holds the executable, README, LICENSE and the manual, and each archive's documents speak
+# of its own system.
 # Usage: tools/check-archives.sh BUILD-DIRECTORY VERSION   (e.g. build/package 1.0.0)
 set -euo pipefail
 
@@ -37,7 +38,74 @@ check win32.zip zip_members "${windows_members[@]}"
 check linux-x86_64.tar.gz tar_members bin/primerange share/man/man1/primerange.1 \
     share/doc/primerange/README.md share/doc/primerange/LICENSE
 
+# document ARCHIVE-NAME MEMBER: the member's text on standard output.
+document() {
+    python3 - "$packages/primerange-$version-$1" "primerange-$version-${1%%.*}/$2" <<'PYTHON'
+import sys, tarfile, zipfile
+archive, member = sys.argv[1:]
+if archive.endswith(".zip"):
+    data = zipfile.ZipFile(archive).read(member)
+else:
+    data = tarfile.open(archive).extractfile(member).read()
+sys.stdout.buffer.write(data)
+PYTHON
+}
+
+# says ARCHIVE-NAME MEMBER WHAT PATTERN: the member must hold a line that matches.
+says() {
+    if ! document "$1" "$2" | grep -qE -- "$4"; then
+        echo "$1: $2 does not say $3"
+        failed=1
+    fi
+}
+
+# never_says ARCHIVE-NAME MEMBER PATTERN: no line of the member may match.
+never_says() {
+    local found
+    if found=$(document "$1" "$2" | grep -nE -- "$3"); then
+        echo "$1: $2 speaks of another system: $found"
+        failed=1
+    fi
+}
+
+# Every line of a Windows document ends in CR LF.
+crlf_only() {
+    if document "$1" "$2" | python3 -c 'import sys; d = sys.stdin.buffer.read(); sys.exit(d.replace(b"\r\n", b"").count(b"\n") != 0 or not d.endswith(b"\r\n"))'; then
+        return
+    fi
+    echo "$1: $2 has lines that do not end in CR LF"
+    failed=1
+}
+
+# Linux, POSIX shells and the packages of Debian have no place in a Windows archive.
+not_windows='LC_TIME|/usr/|/home/|SIGINT|errno|addr2line|apt-get|Debian|\$ build/|man1'
+for zip in win64.zip win32.zip; do
+    if [[ ! -f $packages/primerange-$version-$zip ]]; then
+        continue
+    fi
+    for member in primerange.txt README.md; do
+        crlf_only "$zip" "$member"
+        never_says "$zip" "$member" "$not_windows"
+        says "$zip" "$member" "where its time separator comes from" 'regional settings'
+        says "$zip" "$member" "what Ctrl\+C does" 'Ctrl\+C'
+        says "$zip" "$member" "how PowerShell takes a dollar sign" "PowerShell.*'\\\$10'"
+    done
+    # cmd passes single quotes on: an example for cmd has none.
+    never_says "$zip" primerange.txt "^ +(In cmd: +)?primerange\.exe .*'"
+    never_says "$zip" README.md "^ +primerange\.exe .*'|In cmd, \`[^\`]*'"
+    says "$zip" primerange.txt "its failures" '^DIAGNOSTICS'
+    says "$zip" primerange.txt "what else to use" '^SEE ALSO'
+done
+linux=linux-x86_64.tar.gz
+if [[ -f $packages/primerange-$version-$linux ]]; then
+    for section in DIAGNOSTICS 'SEE ALSO'; do
+        says "$linux" share/man/man1/primerange.1 "$section" "^\.SH $section"
+    done
+    says "$linux" share/man/man1/primerange.1 "where its time separator comes from" 'LC_TIME'
+    says "$linux" share/doc/primerange/README.md "how to install for one user" 'prefix ~/\.local'
+fi
+
 if ((failed)); then
     exit 1
 fi
-echo "all three release archives hold what they should"
+echo "all three release archives hold what they should, and their documents speak of their own system"

@@ -1,0 +1,58 @@
+// Rule: Win32 only. Standard error as a console, and blanking its line when Ctrl+C ends the run.
+#include "rtl/Terminal.h"
+#include "rtl/StandardStreams.h"
+#include "windows/WindowsApi.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+namespace rtl {
+
+namespace {
+
+constexpr std::array<char, 2 + BlankableColumns> CarriageReturnAndBlanks = [] {
+    std::array<char, 2 + BlankableColumns> text{};
+    text.fill(' ');
+    text[0] = '\r';
+    return text;
+}();
+
+// Read by the handler, which the system runs on a thread of its own.
+std::atomic<std::size_t> columnsToBlank{0};
+bool blanking = false;
+
+// Blanks the line, then lets the next handler, in the end the system's, end the process.
+BOOL WINAPI BlankThenPassOn(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        std::array<char, 2 + BlankableColumns> text = CarriageReturnAndBlanks;
+        const std::size_t columns = columnsToBlank.load();
+        text[1 + columns] = '\r';
+        WriteStandardError({text.data(), 2 + columns});
+    }
+    return FALSE;
+}
+
+} // namespace
+
+bool StandardErrorIsTerminal() noexcept {
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return error != nullptr && error != INVALID_HANDLE_VALUE && ::GetConsoleMode(error, &mode) != 0;
+}
+
+void BlankLineOnInterrupt(std::size_t columns) noexcept {
+    columnsToBlank.store(std::min(columns, BlankableColumns));
+    if (!blanking && ::SetConsoleCtrlHandler(BlankThenPassOn, TRUE) != 0) {
+        blanking = true;
+    }
+}
+
+void KeepLineOnInterrupt() noexcept {
+    if (blanking) {
+        ::SetConsoleCtrlHandler(BlankThenPassOn, FALSE);
+        blanking = false;
+    }
+}
+
+} // namespace rtl

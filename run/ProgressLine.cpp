@@ -1,0 +1,78 @@
+#include "run/ProgressLine.h"
+
+#include "run/ProgressText.h"
+
+#include <algorithm>
+#include <array>
+
+namespace run {
+
+namespace {
+
+constexpr std::size_t LineCapacity = 1 + ProgressText::Capacity;
+
+// A carriage return, then a text padded with blanks to at least columns.
+class Drawing {
+public:
+    Drawing(std::string_view text, std::size_t columns) noexcept {
+        bytes_.fill(' ');
+        bytes_[0] = '\r';
+        std::copy(text.begin(), text.end(), bytes_.begin() + 1);
+        size_ = 1 + std::max(text.size(), columns);
+    }
+
+    [[nodiscard]] std::string_view View() const noexcept { return {bytes_.data(), size_}; }
+
+private:
+    std::array<char, LineCapacity> bytes_{};
+    std::size_t size_ = 0;
+};
+
+} // namespace
+
+ProgressLine::ProgressLine(std::int32_t first, std::int32_t last, ProgressTerminal& terminal,
+                           ProgressClock clock) noexcept
+    : work_(first, last), terminal_(terminal), clock_(clock), start_(clock()),
+      nextDraw_(start_ + FirstDrawAfter), watched_(terminal.IsWatched()) {}
+
+ProgressLine::~ProgressLine() {
+    Erase();
+}
+
+prime::ScanProgress* ProgressLine::ObserverIfWatched() noexcept {
+    return watched_ ? this : nullptr;
+}
+
+void ProgressLine::Advanced(std::int32_t scannedThrough, std::int32_t linesSoFar) noexcept {
+    if (!watched_) {
+        return;
+    }
+    const RunInstant now = clock_();
+    if (now < nextDraw_) {
+        return;
+    }
+    nextDraw_ = now + RedrawEvery;
+    const ProgressText text(
+        {work_.ShareThrough(scannedThrough), linesSoFar, ElapsedMilliseconds(start_, now)});
+    Draw(text.View());
+}
+
+void ProgressLine::Draw(std::string_view text) noexcept {
+    const std::size_t columns = std::max(text.size(), drawnColumns_);
+    // Armed before the first drawing, so that Ctrl+C in the middle of it finds the line blanked.
+    terminal_.BlankOnInterrupt(columns);
+    terminal_.Draw(Drawing(text, drawnColumns_).View());
+    drawnColumns_ = columns;
+}
+
+void ProgressLine::Erase() noexcept {
+    if (drawnColumns_ != 0) {
+        terminal_.Draw(Drawing("", drawnColumns_).View());
+        terminal_.Draw("\r");
+        terminal_.KeepOnInterrupt();
+        drawnColumns_ = 0;
+    }
+    watched_ = false;
+}
+
+} // namespace run

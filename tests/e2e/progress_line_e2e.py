@@ -1,0 +1,217 @@
+"""End-to-end cases of the progress line: the real executable, copied into a fresh directory and
+run with standard output and error on one pseudo-terminal, as in a person's terminal window.
+
+Usage: progress_line_e2e.py --executable PATH
+Exit status 0 when every case passes, 1 on a failure.
+
+A scan shows its line only once it has run for a second. So as not to depend on how fast this
+machine scans, a run is stopped (SIGSTOP) right after its start line and continued a little
+more than a second later: its next report of progress finds the second gone.
+"""
+
+import argparse
+import fcntl
+import os
+import re
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import traceback
+from pathlib import Path
+
+import e2e_harness as harness
+from platform_linux import LinuxPlatform
+
+RESULT = harness.RESULT_FILE_NAME
+OLD_RESULT = b"1: 2\r\n2: 3\r\nold result file of an earlier run\r\n"
+TIMEOUT = 60
+PAUSE = 1.2
+# About a second of scanning on one core, far less on many: the stop must come before its end.
+TOP_RANGE = ["2133000000", "2147000000"]
+WHOLE_RANGE = ["0", "2147483647"]
+
+DRAWING = re.compile(rb"\r(\d{1,3}\.\d)% done, (\d+) lines, (\d+:)?\d+:\d\d elapsed, "
+                     rb"(about (\d+:)?\d+:\d\d left|estimating) *")
+START_LINE = re.compile(rb"performance start is: \d\d:\d\d:\d\d:\d\d\d\r\n")
+STOP_LINE = re.compile(rb"performance stop is: ")
+
+
+class Failed(Exception):
+    pass
+
+
+class TerminalRun:
+    """The executable running with a pseudo-terminal as its controlling terminal, on stdout
+    and stderr; the terminal passes bytes unchanged and turns Ctrl+C into SIGINT."""
+
+    def __init__(self, executable: Path, args: list):
+        self.leader, follower = os.openpty()
+        attributes = termios.tcgetattr(follower)
+        attributes[1] &= ~termios.OPOST  # output as written
+        attributes[3] &= ~(termios.ECHO | termios.ICANON)  # keep ISIG
+        termios.tcsetattr(follower, termios.TCSANOW, attributes)
+        environment = {name: value for name, value in os.environ.items()
+                       if not name.startswith("LC_") and name != "LANG"}
+        environment["LC_ALL"] = "C"
+
+        def in_child():
+            signal.signal(signal.SIGINT, signal.SIG_DFL)
+            fcntl.ioctl(1, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen([str(executable), *args], stdin=follower,
+                                        stdout=follower, stderr=follower, env=environment,
+                                        start_new_session=True, preexec_fn=in_child)
+        os.close(follower)
+        self.output = b""
+
+    def read_until(self, pattern: re.Pattern) -> re.Match:
+        deadline = time.monotonic() + TIMEOUT
+        while not (found := pattern.search(self.output)):
+            ready, _, _ = select.select([self.leader], [], [], deadline - time.monotonic())
+            if not ready:
+                raise Failed(f"waited in vain for {pattern.pattern!r}; got {self.output!r}")
+            self.output += os.read(self.leader, 4096)
+        return found
+
+    def pause_after_start(self):
+        self.read_until(START_LINE)
+        self.process.send_signal(signal.SIGSTOP)
+        time.sleep(PAUSE)
+        self.process.send_signal(signal.SIGCONT)
+
+    def finish(self) -> int:
+        status = self.process.wait(TIMEOUT)
+        while True:
+            try:
+                chunk = os.read(self.leader, 4096)
+            except OSError:  # EIO once the run has gone and the buffer is empty
+                break
+            if not chunk:
+                break
+            self.output += chunk
+        os.close(self.leader)
+        return status
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def split_drawings(output: bytes, after: int) -> tuple:
+    """(drawings, erased) for the progress bytes from after on: the widths of every drawing,
+    and the width that the final blanking covers. Fails unless the bytes are only drawings
+    followed by one blanking."""
+    widths = []
+    position = after
+    while drawing := DRAWING.match(output, position):
+        widths.append(drawing.end() - drawing.start() - 1)
+        position = drawing.end()
+    erase = re.compile(rb"\r( +)\r").match(output, position)
+    if not widths or erase is None:
+        raise Failed(f"no drawings ending in a blanking at {output[after:after + 300]!r}")
+    return widths, len(erase.group(1)), erase.end()
+
+
+def without_drawings(executable: Path, args: list, directory: Path) -> tuple:
+    """(status, stdout, stderr, result file) of the same run with stderr a pipe."""
+    run = subprocess.run([str(executable), *args], capture_output=True, timeout=TIMEOUT,
+                         env={"PATH": os.environ.get("PATH", ""), "LC_ALL": "C"})
+    return run.returncode, run.stdout, run.stderr, (directory / RESULT).read_bytes()
+
+
+def elapsed_line_removed(data: bytes) -> bytes:
+    return re.sub(rb"\d+ h elapsed run time is: [^\r]*\r\n$", b"", data)
+
+
+def times_removed(data: bytes) -> bytes:
+    data = re.sub(rb"(start|stop) is: [0-9:]+", rb"\1 is: T", data)
+    return re.sub(rb"elapsed run time is: [0-9:]+", b"elapsed run time is: T", data)
+
+
+def shown_then_erased_before_the_stop_line(executable: Path, directory: Path):
+    run = TerminalRun(executable, TOP_RANGE)
+    try:
+        run.pause_after_start()
+        status = run.finish()
+    finally:
+        run.kill()
+    start = START_LINE.search(run.output).end()
+    widths, erased, end = split_drawings(run.output, start)
+    if erased != max(widths):
+        raise Failed(f"blanked {erased} columns of drawings as wide as {max(widths)}")
+    if not STOP_LINE.match(run.output, end):
+        raise Failed(f"the stop line does not follow the blanking: {run.output[end:end + 80]!r}")
+    console = run.output[:start] + run.output[end:]
+    result = (directory / RESULT).read_bytes()
+    plain_status, plain_stdout, plain_stderr, plain_result = without_drawings(
+        executable, TOP_RANGE, directory)
+    if (status, times_removed(console)) != (plain_status, times_removed(plain_stdout)):
+        raise Failed(f"status {status}, console {console!r}; without a terminal status "
+                     f"{plain_status}, stdout {plain_stdout!r}")
+    if plain_stderr != b"":
+        raise Failed(f"stderr a pipe got {plain_stderr!r}")
+    if elapsed_line_removed(result) != elapsed_line_removed(plain_result):
+        raise Failed("the result file differs from the one a run without a terminal writes")
+
+
+def short_run_shows_nothing(executable: Path, directory: Path):
+    run = TerminalRun(executable, ["1000", "5000"])
+    try:
+        status = run.finish()
+    finally:
+        run.kill()
+    plain_status, plain_stdout, _, _ = without_drawings(executable, ["1000", "5000"], directory)
+    if (status, times_removed(run.output)) != (plain_status, times_removed(plain_stdout)):
+        raise Failed(f"status {status}, terminal got {run.output!r}")
+
+
+def ctrl_c_blanks_the_line_and_keeps_the_old_file(executable: Path, directory: Path):
+    (directory / RESULT).write_bytes(OLD_RESULT)
+    run = TerminalRun(executable, WHOLE_RANGE)
+    try:
+        run.read_until(DRAWING)
+        os.write(run.leader, b"\x03")  # the terminal's interrupt key
+        status = run.finish()
+    finally:
+        run.kill()
+    if status != -signal.SIGINT:
+        raise Failed(f"status {status} after Ctrl+C")
+    start = START_LINE.search(run.output).end()
+    widths, erased, end = split_drawings(run.output, start)
+    if erased < widths[-1] or end != len(run.output):
+        raise Failed(f"the run ended on {run.output[-200:]!r}")
+    if (directory / RESULT).read_bytes() != OLD_RESULT:
+        raise Failed("the old result file was not kept")
+
+
+CASES = [shown_then_erased_before_the_stop_line, short_run_shows_nothing,
+         ctrl_c_blanks_the_line_and_keeps_the_old_file]
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--executable", type=Path, required=True)
+    options = parser.parse_args()
+    failures = 0
+    for case in CASES:
+        with tempfile.TemporaryDirectory(prefix="primerange-e2e-") as scratch:
+            directory = Path(scratch)
+            executable = LinuxPlatform().install(options.executable, directory)
+            name = case.__name__.replace("_", " ")
+            try:
+                case(executable, directory)
+                print(f"ok      {name}")
+            except Exception as failure:  # a broken case is reported like a failing one
+                failures += 1
+                detail = str(failure) if isinstance(failure, Failed) else traceback.format_exc()
+                print(f"FAILED  {name}\n    {detail}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

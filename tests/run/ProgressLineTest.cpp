@@ -1,0 +1,131 @@
+#include "run/ProgressLine.h"
+
+#include "support/FakeState.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+struct FakeTime {
+    run::RunInstant now;
+};
+
+run::RunInstant FakeNow() noexcept {
+    return FakeState<FakeTime>::Current().now;
+}
+
+// Records what the line draws, as one stream of bytes, and what Ctrl+C would blank.
+class RecordingTerminal final : public run::ProgressTerminal {
+public:
+    explicit RecordingTerminal(bool watched) : watched_(watched) {}
+
+    bool IsWatched() noexcept override { return watched_; }
+    void Draw(std::string_view bytes) noexcept override { drawn.append(bytes); }
+    void BlankOnInterrupt(std::size_t columns) noexcept override { blankedOnInterrupt = columns; }
+    void KeepOnInterrupt() noexcept override { blankedOnInterrupt = 0; }
+
+    std::string drawn;
+    std::size_t blankedOnInterrupt = 0;
+
+private:
+    bool watched_;
+};
+
+std::string Blanks(std::size_t count) {
+    return std::string(count, ' ');
+}
+
+class ProgressLineTest : public testing::Test {
+protected:
+    void Wait(milliseconds duration) { time->now += duration; }
+
+    FakeState<FakeTime> time;
+};
+
+// 0..999999 scanned through 4095 after 1 s: a share of work of 2.7e-4, though 0.4% of the
+// numbers.
+TEST_F(ProgressLineTest, IsDrawnOnlyOnceTheScanHasRunForASecondThenAtMostFourTimesASecond) {
+    RecordingTerminal terminal(true);
+    run::ProgressLine line(0, 999999, terminal, FakeNow);
+    EXPECT_EQ(line.ObserverIfWatched(), &line);
+    Wait(milliseconds(999));
+    line.Advanced(4095, 500);
+    EXPECT_EQ(terminal.drawn, "");
+    Wait(milliseconds(1));
+    line.Advanced(4095, 566);
+    EXPECT_EQ(terminal.drawn, "\r0.0% done, 566 lines, 0:01 elapsed, about 1:02:11 left");
+    terminal.drawn.clear();
+    Wait(milliseconds(249));
+    line.Advanced(8191, 1030);
+    EXPECT_EQ(terminal.drawn, "");
+    Wait(milliseconds(1));
+    line.Advanced(999999, 78499);
+    EXPECT_EQ(terminal.drawn, "\r100.0% done, 78499 lines, 0:01 elapsed, about 0:00 left");
+}
+
+TEST_F(ProgressLineTest, OverwritesALongerDrawingWithBlanksAndErasesTheWidestOne) {
+    RecordingTerminal terminal(true);
+    run::ProgressLine line(0, 999999, terminal, FakeNow);
+    Wait(milliseconds(1000));
+    line.Advanced(0, 10000000);
+    const std::string first = "\r0.0% done, 10000000 lines, 0:01 elapsed, about 111277:46:39 left";
+    EXPECT_EQ(terminal.drawn, first);
+    EXPECT_EQ(terminal.blankedOnInterrupt, first.size() - 1);
+    Wait(milliseconds(1000));
+    line.Advanced(999999, 10000000);
+    const std::string second = "\r100.0% done, 10000000 lines, 0:02 elapsed, about 0:00 left";
+    EXPECT_EQ(terminal.drawn, first + second + Blanks(first.size() - second.size()));
+    terminal.drawn.clear();
+    line.Erase();
+    EXPECT_EQ(terminal.drawn, "\r" + Blanks(first.size() - 1) + "\r");
+    EXPECT_EQ(terminal.blankedOnInterrupt, 0U);
+}
+
+TEST_F(ProgressLineTest, IsNotDrawnAgainOnceErased) {
+    RecordingTerminal terminal(true);
+    run::ProgressLine line(0, 999999, terminal, FakeNow);
+    Wait(milliseconds(1000));
+    line.Advanced(4095, 566);
+    line.Erase();
+    terminal.drawn.clear();
+    Wait(milliseconds(1000));
+    line.Advanced(8191, 1030);
+    line.Erase();
+    EXPECT_EQ(terminal.drawn, "");
+}
+
+// A failure leaves the scan through the line's end, before the report is written.
+TEST_F(ProgressLineTest, IsErasedByItsEnd) {
+    RecordingTerminal terminal(true);
+    {
+        run::ProgressLine line(0, 999999, terminal, FakeNow);
+        Wait(milliseconds(1000));
+        line.Advanced(4095, 566);
+        terminal.drawn.clear();
+    }
+    EXPECT_EQ(terminal.drawn, "\r" + Blanks(54) + "\r");
+}
+
+// Standard error a file, a pipe or missing: the scan is told nothing, and not a byte is drawn
+// however long it runs.
+TEST_F(ProgressLineTest, DrawsNothingWhereNoOneWatches) {
+    RecordingTerminal terminal(false);
+    {
+        run::ProgressLine line(0, 999999, terminal, FakeNow);
+        EXPECT_EQ(line.ObserverIfWatched(), nullptr);
+        for (int second = 1; second <= 5; ++second) {
+            Wait(milliseconds(1000));
+            line.Advanced(second * 4096, second);
+        }
+    }
+    EXPECT_EQ(terminal.drawn, "");
+    EXPECT_EQ(terminal.blankedOnInterrupt, 0U);
+}
+
+} // namespace
