@@ -10,7 +10,4 @@ namespace rtl {
 // program's name; empty when there are fewer. Raises nothing but std::bad_alloc.
 [[nodiscard]] std::string GetArgument(int index);
 
-// The path up to and including its last directory separator; empty when it holds none.
-[[nodiscard]] std::string DirectoryOf(std::string_view path);
-
 } // namespace rtl

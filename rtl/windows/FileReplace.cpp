@@ -76,12 +76,10 @@ FileHandle OpenExisting(const std::wstring& target, const std::string& shownPath
 }
 
 [[nodiscard]] bool WriteText(HANDLE file, TextSource& text) {
-    for (std::span<const char> piece = text.NextPiece(); !piece.empty(); piece = text.NextPiece()) {
-        if (windows::WriteAll(file, piece) != 0) {
-            return false;
-        }
-    }
-    return Calls().flushFileBuffers(file) != FALSE;
+    return WriteEveryPiece(
+               text,
+               [file](std::span<const char> piece) { return windows::WriteAll(file, piece); }) &&
+           Calls().flushFileBuffers(file) != FALSE;
 }
 
 // Writes text to the temporary file and renames it over destination. The system sets the
@@ -139,7 +137,7 @@ void ReplaceExistingFile(FileHandle& existing, const std::string& shownPath, Tex
 
 } // namespace
 
-void ReplaceFile(const std::string& path, TextSource& text) {
+void ReplaceFileContent(const std::string& path, TextSource& text) {
     const std::wstring target = windows::FileSystemPath(path);
     if (target.empty()) {
         RaiseCreateError(path, ::GetLastError());

@@ -1,9 +1,9 @@
 // Rule: Win32 only.
 #include "windows/TemporaryFile.h"
 #include "rtl/Convert.h"
+#include "rtl/PathText.h"
 #include "windows/SharingWait.h"
 #include "windows/SystemCalls.h"
-#include "windows/WidePath.h"
 
 #include <cstddef>
 #include <cstring>
@@ -23,7 +23,7 @@ constexpr int TemporaryNameAttempts = 100;
 // The temporary's name in target's directory: a dot, target's own name, a dot and hexadecimal
 // digits.
 [[nodiscard]] std::wstring TemporaryName(const std::wstring& target, DWORD seed) {
-    const std::wstring_view directory = WideDirectoryOf(target);
+    const std::wstring_view directory = DirectoryOf(std::wstring_view(target));
     const std::string digits = IntegerToHex(seed, 2 * sizeof seed);
     return std::wstring(directory) + L"." + target.substr(directory.size()) + L"." +
            std::wstring(digits.begin(), digits.end());

@@ -28,7 +28,7 @@ mode_t ModeOf(const std::string& path) {
     return status.st_mode & 07777;
 }
 
-TEST_F(ReplaceFileTest, ReplacesALongerFileWholeAndKeepsItsMode) {
+TEST_F(ReplaceFileContentTest, ReplacesALongerFileWholeAndKeepsItsMode) {
     WriteFileText(result, std::string(10000, 'o'));
     ASSERT_EQ(::chmod(result.c_str(), 0640), 0);
     ReplaceText(result, "new\r\n");
@@ -36,14 +36,14 @@ TEST_F(ReplaceFileTest, ReplacesALongerFileWholeAndKeepsItsMode) {
     EXPECT_EQ(ModeOf(result), 0640U);
 }
 
-TEST_F(ReplaceFileTest, GivesANewFileTheModeLessTheUmask) {
+TEST_F(ReplaceFileContentTest, GivesANewFileTheModeLessTheUmask) {
     const mode_t saved = ::umask(027);
     ReplaceText(result, "x");
     ::umask(saved);
     EXPECT_EQ(ModeOf(result), 0640U);
 }
 
-TEST_F(ReplaceFileTest, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
+TEST_F(ReplaceFileContentTest, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
     const std::string target = directory.File("target.txt");
     WriteFileText(target, "old");
     ASSERT_EQ(::symlink("target.txt", result.c_str()), 0);
@@ -54,7 +54,7 @@ TEST_F(ReplaceFileTest, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink) {
     EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
-TEST_F(ReplaceFileTest, ADirectoryInTheWayIsACreateErrorNamingThePath) {
+TEST_F(ReplaceFileContentTest, ADirectoryInTheWayIsACreateErrorNamingThePath) {
     ASSERT_EQ(::mkdir(result.c_str(), 0755), 0);
     try {
         ReplaceText(result, "x");
@@ -64,12 +64,12 @@ TEST_F(ReplaceFileTest, ADirectoryInTheWayIsACreateErrorNamingThePath) {
     }
 }
 
-TEST_F(ReplaceFileTest, ALoopOfLinksIsACreateError) {
+TEST_F(ReplaceFileContentTest, ALoopOfLinksIsACreateError) {
     ASSERT_EQ(::symlink("result.txt", result.c_str()), 0);
     EXPECT_THROW(ReplaceText(result, "x"), rtl::EFCreateError);
 }
 
-TEST_F(ReplaceFileTest, AFileWithASecondNameIsWrittenInPlace) {
+TEST_F(ReplaceFileContentTest, AFileWithASecondNameIsWrittenInPlace) {
     const std::string second = directory.File("second.txt");
     WriteFileText(result, std::string(1000, 'o'));
     ASSERT_EQ(::link(result.c_str(), second.c_str()), 0);
@@ -79,7 +79,7 @@ TEST_F(ReplaceFileTest, AFileWithASecondNameIsWrittenInPlace) {
 }
 
 // Another run writing the same file in place holds it: this one changes not a byte.
-TEST_F(ReplaceFileTest, AFileInPlaceThatAnotherHoldsIsRefusedUnchanged) {
+TEST_F(ReplaceFileContentTest, AFileInPlaceThatAnotherHoldsIsRefusedUnchanged) {
     const std::string second = directory.File("second.txt");
     WriteFileText(result, "old");
     ASSERT_EQ(::link(result.c_str(), second.c_str()), 0);
@@ -97,7 +97,7 @@ TEST_F(ReplaceFileTest, AFileInPlaceThatAnotherHoldsIsRefusedUnchanged) {
 }
 
 // A device is shared as with any other writer: one that another run holds still takes the text.
-TEST_F(ReplaceFileTest, ADeviceThatAnotherHoldsIsWrittenAllTheSame) {
+TEST_F(ReplaceFileContentTest, ADeviceThatAnotherHoldsIsWrittenAllTheSame) {
     ASSERT_EQ(::symlink("/dev/null", result.c_str()), 0);
     const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -106,7 +106,7 @@ TEST_F(ReplaceFileTest, ADeviceThatAnotherHoldsIsWrittenAllTheSame) {
 }
 
 // The new file carries the old one's extended attributes.
-TEST_F(ReplaceFileTest, ExtendedAttributesAreCarriedOver) {
+TEST_F(ReplaceFileContentTest, ExtendedAttributesAreCarriedOver) {
     WriteFileText(result, "old");
     if (::setxattr(result.c_str(), "user.origin", "run", 3, 0) != 0) {
         GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
@@ -120,7 +120,7 @@ TEST_F(ReplaceFileTest, ExtendedAttributesAreCarriedOver) {
 
 // The result's full path is one byte short of the system's limit: no room for a longer
 // temporary name beside it.
-TEST_F(ReplaceFileTest, AResultPathJustWithinTheLimitIsNotFailedByTheTemporaryName) {
+TEST_F(ReplaceFileContentTest, AResultPathJustWithinTheLimitIsNotFailedByTheTemporaryName) {
     const std::string name = "result.txt";
     const std::size_t directoryLength = PATH_MAX - 1 - 1 - name.size();
     std::string deep = directory.Path();
@@ -156,7 +156,7 @@ int FailsTheSecondSync(int fd) {
     return -1;
 }
 
-TEST_F(ReplaceFileTest, AFailedSyncOfTheDirectoryIsAWriteError) {
+TEST_F(ReplaceFileContentTest, AFailedSyncOfTheDirectoryIsAWriteError) {
     FakeCounts counts;
     const ScopedReplacement fake(rtl::posix::Calls(), {.fsync = FailsTheSecondSync});
     try {
@@ -169,7 +169,7 @@ TEST_F(ReplaceFileTest, AFailedSyncOfTheDirectoryIsAWriteError) {
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
-TEST(ReplaceFile, ARelativePathIsNamedAbsoluteInTheMessage) {
+TEST(ReplaceFileContent, ARelativePathIsNamedAbsoluteInTheMessage) {
     try {
         ReplaceText("no-such-directory-here/result.txt", "x");
         ADD_FAILURE() << "no error";
@@ -195,7 +195,8 @@ std::ostream& operator<<(std::ostream& out, const Failure& f) {
     return out << f.name;
 }
 
-class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {
+class ReplaceFileContentFailure : public ReplaceFileContentTest,
+                                  public testing::WithParamInterface<Failure> {
 protected:
     [[nodiscard]] std::string ExpectedMessage() const {
         return GetParam().code == 0
@@ -206,7 +207,7 @@ protected:
     FakeCounts counts;
 };
 
-TEST_P(ReplaceFileFailure, IsTheRightErrorAndKeepsTheOldFile) {
+TEST_P(ReplaceFileContentFailure, IsTheRightErrorAndKeepsTheOldFile) {
     WriteFileText(result, "old content\r\n");
     const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
     try {
@@ -221,7 +222,7 @@ TEST_P(ReplaceFileFailure, IsTheRightErrorAndKeepsTheOldFile) {
 }
 
 // A failure that only replacing a file can meet does not arise where there was none.
-TEST_P(ReplaceFileFailure, LeavesNoFileWhereNoneWas) {
+TEST_P(ReplaceFileContentFailure, LeavesNoFileWhereNoneWas) {
     const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
     if (GetParam().onlyOverAFile) {
         ReplaceText(result, "new");
@@ -253,7 +254,7 @@ int CloseFailsWithIo(int fd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, ReplaceFileFailure,
+    Failures, ReplaceFileContentFailure,
     testing::Values(
         Failure{"DiskFull", {.write = HalfThenNoSpace}, "EWriteError", 0},
         Failure{"FileTooLarge",
