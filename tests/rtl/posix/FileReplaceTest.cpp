@@ -1,4 +1,5 @@
 #include "rtl/FileReplace.h"
+#include "SystemFailures.h"
 #include "posix/SystemCalls.h"
 #include "rtl/Exceptions.h"
 #include "support/FakeState.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
-#include <ostream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -140,16 +140,9 @@ TEST_F(ReplaceFileContentTest, AResultPathJustWithinTheLimitIsNotFailedByTheTemp
     EXPECT_EQ(EntryCount(deep), 1U);
 }
 
-// What the fakes of a test have counted so far.
-struct Counts {
-    int syncs = 0;
-    int writes = 0;
-};
-using FakeCounts = FakeState<Counts>;
-
 // A sync that fails only for the directory: the rename has happened, but is not known to last.
 int FailsTheSecondSync(int fd) {
-    if (++FakeCounts::Current().syncs == 1) {
+    if (++FakeCallCounts::Current().syncs == 1) {
         return ::fsync(fd);
     }
     errno = EIO;
@@ -157,7 +150,7 @@ int FailsTheSecondSync(int fd) {
 }
 
 TEST_F(ReplaceFileContentTest, AFailedSyncOfTheDirectoryIsAWriteError) {
-    FakeCounts counts;
+    FakeCallCounts counts;
     const ScopedReplacement fake(rtl::posix::Calls(), {.fsync = FailsTheSecondSync});
     try {
         ReplaceText(result, "new\r\n");
@@ -181,60 +174,8 @@ TEST(ReplaceFileContent, ARelativePathIsNamedAbsoluteInTheMessage) {
     }
 }
 
-// Failures of the system's calls must leave the old file as it was and no temporary file
-// behind, raising the error a plain overwrite that met them would.
-struct Failure {
-    const char* name;
-    rtl::posix::SystemCalls calls;
-    const char* kind;
-    int code;                   // of a create error, whose message gives the system's text for it
-    bool onlyOverAFile = false; // the call is made only when a file is replaced
-};
-
-std::ostream& operator<<(std::ostream& out, const Failure& f) {
-    return out << f.name;
-}
-
-class ReplaceFileContentFailure : public ReplaceFileContentTest,
-                                  public testing::WithParamInterface<Failure> {
-protected:
-    [[nodiscard]] std::string ExpectedMessage() const {
-        return GetParam().code == 0
-                   ? "Stream write error"
-                   : "Cannot create file \"" + result + "\". " + std::strerror(GetParam().code);
-    }
-
-    FakeCounts counts;
-};
-
-TEST_P(ReplaceFileContentFailure, IsTheRightErrorAndKeepsTheOldFile) {
-    WriteFileText(result, "old content\r\n");
-    const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
-    try {
-        ReplaceText(result, std::string(100000, 'n'));
-        ADD_FAILURE() << "no error";
-    } catch (const rtl::Exception& error) {
-        EXPECT_EQ(error.KindName(), GetParam().kind);
-        EXPECT_EQ(error.Message(), ExpectedMessage());
-    }
-    EXPECT_EQ(ReadFileText(result), "old content\r\n");
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-// A failure that only replacing a file can meet does not arise where there was none.
-TEST_P(ReplaceFileContentFailure, LeavesNoFileWhereNoneWas) {
-    const ScopedReplacement fake(rtl::posix::Calls(), GetParam().calls);
-    if (GetParam().onlyOverAFile) {
-        ReplaceText(result, "new");
-        EXPECT_EQ(ReadFileText(result), "new");
-        return;
-    }
-    EXPECT_THROW(ReplaceText(result, std::string(100000, 'n')), rtl::Exception);
-    EXPECT_EQ(directory.EntryCount(), 0U);
-}
-
 ssize_t HalfThenNoSpace(int fd, const void* bytes, size_t count) {
-    if (++FakeCounts::Current().writes % 2 == 1) {
+    if (++FakeCallCounts::Current().writes % 2 == 1) {
         return ::write(fd, bytes, count / 2);
     }
     errno = ENOSPC;
@@ -253,30 +194,34 @@ int CloseFailsWithIo(int fd) {
     return -1;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ReplaceFileContentFailure,
-    testing::Values(
-        Failure{"DiskFull", {.write = HalfThenNoSpace}, "EWriteError", 0},
-        Failure{"FileTooLarge",
-                {.write = [](int, const void*, size_t) -> ssize_t { return Fails<EFBIG>(); }},
-                "EWriteError",
-                0},
-        Failure{"FlushFails", {.fsync = [](int) { return Fails<EIO>(); }}, "EWriteError", 0},
-        Failure{"CloseFails", {.close = CloseFailsWithIo}, "EWriteError", 0},
-        Failure{"RenameFails",
-                {.renameat = [](int, const char*, int, const char*) { return Fails<EXDEV>(); }},
-                "EFCreateError",
-                EXDEV},
-        Failure{"ModeRefused",
-                {.fchmod = [](int, mode_t) { return Fails<EROFS>(); }},
-                "EFCreateError",
-                EROFS,
-                true},
-        Failure{"OwnerRefused",
-                {.fchown = [](int, uid_t, gid_t) { return Fails<EPERM>(); }},
-                "EFCreateError",
-                EPERM,
-                true}),
-    [](const auto& param) { return std::string(param.param.name); });
-
 } // namespace
+
+std::string SystemText(int code) {
+    return std::strerror(code);
+}
+
+std::vector<SystemFailure> SystemFailures() {
+    return {
+        SystemFailure{"DiskFull", {.write = HalfThenNoSpace}, "EWriteError", 0},
+        SystemFailure{"FileTooLarge",
+                      {.write = [](int, const void*, size_t) -> ssize_t { return Fails<EFBIG>(); }},
+                      "EWriteError",
+                      0},
+        SystemFailure{"FlushFails", {.fsync = [](int) { return Fails<EIO>(); }}, "EWriteError", 0},
+        SystemFailure{"CloseFails", {.close = CloseFailsWithIo}, "EWriteError", 0},
+        SystemFailure{
+            "RenameFails",
+            {.renameat = [](int, const char*, int, const char*) { return Fails<EXDEV>(); }},
+            "EFCreateError",
+            EXDEV},
+        SystemFailure{"ModeRefused",
+                      {.fchmod = [](int, mode_t) { return Fails<EROFS>(); }},
+                      "EFCreateError",
+                      EROFS,
+                      true},
+        SystemFailure{"OwnerRefused",
+                      {.fchown = [](int, uid_t, gid_t) { return Fails<EPERM>(); }},
+                      "EFCreateError",
+                      EPERM,
+                      true}};
+}

@@ -1,5 +1,6 @@
 #include "rtl/FileReplace.h"
 #include "FailingCalls.h"
+#include "SystemFailures.h"
 #include "rtl/Exceptions.h"
 #include "support/FakeState.h"
 #include "support/ReplaceText.h"
@@ -15,8 +16,6 @@
 #include <ostream>
 #include <string_view>
 
-namespace {
-
 std::string SystemText(DWORD code) {
     std::array<char, 256> text{};
     const DWORD length =
@@ -29,6 +28,8 @@ std::string SystemText(DWORD code) {
     }
     return std::string(trimmed);
 }
+
+namespace {
 
 std::string CreateErrorOf(const std::string& path, std::string_view text) {
     try {
@@ -112,65 +113,20 @@ TEST(ReplaceFileContent, ARelativePathIsNamedAbsoluteInTheMessage) {
               "Cannot create file \"" + expected + "\". " + SystemText(ERROR_PATH_NOT_FOUND));
 }
 
-// Write and flush failures must leave the old file as it was and no temporary file behind.
-struct Failure {
-    const char* name;
-    rtl::windows::SystemCalls calls;
-};
-
-std::ostream& operator<<(std::ostream& out, const Failure& f) {
-    return out << f.name;
-}
-
 // How many writes the fakes of a test have seen.
 struct Writes {
     int count = 0;
 };
 using FakeWrites = FakeState<Writes>;
 
-class ReplaceFileContentFailure : public ReplaceFileContentTest,
-                                  public testing::WithParamInterface<Failure> {
-protected:
-    FakeWrites writes;
-};
-
-TEST_P(ReplaceFileContentFailure, IsAWriteErrorThatKeepsTheOldFile) {
-    WriteFileText(result, "old content\r\n");
-    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    try {
-        ReplaceText(result, std::string(100000, 'n'));
-        ADD_FAILURE() << "no error";
-    } catch (const rtl::EWriteError& error) {
-        EXPECT_EQ(error.Message(), "Stream write error");
-    }
-    EXPECT_EQ(ReadFileText(result), "old content\r\n");
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-TEST_P(ReplaceFileContentFailure, IsAWriteErrorThatLeavesNoFileWhereNoneWas) {
-    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    EXPECT_THROW(ReplaceText(result, std::string(100000, 'n')), rtl::EWriteError);
-    EXPECT_EQ(directory.EntryCount(), 0U);
-}
-
 BOOL WINAPI HalfThenDiskFull(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
                              LPOVERLAPPED overlapped) {
-    if (++FakeWrites::Current().count % 2 == 1) {
+    if (++FakeCallCounts::Current().writes % 2 == 1) {
         return ::WriteFile(file, bytes, count / 2, written, overlapped);
     }
     ::SetLastError(ERROR_DISK_FULL);
     return FALSE;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ReplaceFileContentFailure,
-    testing::Values(
-        Failure{"DiskFull",
-                {.writeFile = HalfThenDiskFull, .flushFileBuffers = ::FlushFileBuffers}},
-        Failure{"NothingWritten",
-                {.writeFile = WritesNothing, .flushFileBuffers = ::FlushFileBuffers}},
-        Failure{"FlushFails", {.writeFile = ::WriteFile, .flushFileBuffers = FlushFails}}),
-    [](const auto& param) { return std::string(param.param.name); });
 
 // The calls of the save that fail, each in one step of it.
 bool IsTemporary(LPCWSTR path) {
@@ -214,52 +170,6 @@ BOOL WINAPI SecurityRefused(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR) 
     ::SetLastError(ERROR_PRIVILEGE_NOT_HELD);
     return FALSE;
 }
-
-// A failure on the way to the move: the old file stays, and nothing is left beside it.
-struct MoveFailure {
-    const char* name;
-    rtl::windows::SystemCalls calls;
-    DWORD code;
-};
-
-std::ostream& operator<<(std::ostream& out, const MoveFailure& f) {
-    return out << f.name;
-}
-
-class ReplaceFileContentMoveFailure : public ReplaceFileContentTest,
-                                      public testing::WithParamInterface<MoveFailure> {
-protected:
-    [[nodiscard]] std::string Expected() const {
-        return "Cannot create file \"" + result + "\". " + SystemText(GetParam().code);
-    }
-};
-
-TEST_P(ReplaceFileContentMoveFailure, IsACreateErrorThatKeepsTheOldFile) {
-    WriteFileText(result, "old content\r\n");
-    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    EXPECT_EQ(CreateErrorOf(result, "new"), Expected());
-    EXPECT_EQ(ReadFileText(result), "old content\r\n");
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-TEST_P(ReplaceFileContentMoveFailure, IsACreateErrorThatLeavesNoFileWhereNoneWas) {
-    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    EXPECT_EQ(CreateErrorOf(result, "new"), Expected());
-    EXPECT_EQ(directory.EntryCount(), 0U);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ReplaceFileContentMoveFailure,
-    testing::Values(
-        MoveFailure{"RenameFails",
-                    {.setFileInformationByHandle =
-                         InformationRefused<FileRenameInfo, ERROR_UNABLE_TO_MOVE_REPLACEMENT>},
-                    ERROR_UNABLE_TO_MOVE_REPLACEMENT},
-        MoveFailure{"DeleteOnCloseRefused",
-                    {.setFileInformationByHandle =
-                         InformationRefused<FileDispositionInfo, ERROR_INVALID_FUNCTION>},
-                    ERROR_INVALID_FUNCTION}),
-    [](const auto& param) { return std::string(param.param.name); });
 
 // Only an old file's attributes are given to the new one, again once the text is written.
 TEST_F(ReplaceFileContentTest, AttributesRefusedAfterWritingAreACreateErrorThatKeepsTheOldFile) {
@@ -385,3 +295,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
+
+std::vector<SystemFailure> SystemFailures() {
+    return {
+        SystemFailure{"DiskFull",
+                      {.writeFile = HalfThenDiskFull, .flushFileBuffers = ::FlushFileBuffers},
+                      "EWriteError",
+                      0},
+        SystemFailure{"NothingWritten",
+                      {.writeFile = WritesNothing, .flushFileBuffers = ::FlushFileBuffers},
+                      "EWriteError",
+                      0},
+        SystemFailure{"FlushFails",
+                      {.writeFile = ::WriteFile, .flushFileBuffers = FlushFails},
+                      "EWriteError",
+                      0},
+        SystemFailure{"RenameFails",
+                      {.setFileInformationByHandle =
+                           InformationRefused<FileRenameInfo, ERROR_UNABLE_TO_MOVE_REPLACEMENT>},
+                      "EFCreateError",
+                      ERROR_UNABLE_TO_MOVE_REPLACEMENT},
+        SystemFailure{"DeleteOnCloseRefused",
+                      {.setFileInformationByHandle =
+                           InformationRefused<FileDispositionInfo, ERROR_INVALID_FUNCTION>},
+                      "EFCreateError",
+                      ERROR_INVALID_FUNCTION},
+    };
+}
