@@ -75,7 +75,7 @@ FileHandle OpenExisting(const std::wstring& target, const std::string& shownPath
     return file;
 }
 
-[[nodiscard]] bool WriteText(HANDLE file, TextSource& text) {
+[[nodiscard]] bool WriteAndFlush(HANDLE file, TextSource& text) {
     return WriteEveryPiece(
                text,
                [file](std::span<const char> piece) { return windows::WriteAll(file, piece); }) &&
@@ -86,7 +86,7 @@ FileHandle OpenExisting(const std::wstring& target, const std::string& shownPath
 // archive attribute as the file is written, so the attributes are given again before the move.
 void PlaceThroughTemporary(TemporaryFile& temporary, const std::wstring& destination,
                            const std::optional<FileIdentity>& identity, TextSource& text) {
-    if (!WriteText(temporary.Handle(), text)) {
+    if (!WriteAndFlush(temporary.Handle(), text)) {
         RaiseWriteError();
     }
     if (identity && !windows::SetAttributesAndCreationTime(temporary.Handle(), *identity)) {
@@ -104,7 +104,7 @@ void WriteInPlace(FileHandle& file, const std::string& shownPath, TextSource& te
         ::SetEndOfFile(file.Get()) == FALSE) {
         RaiseCreateError(shownPath, ::GetLastError());
     }
-    if (!WriteText(file.Get(), text) || !file.Close()) {
+    if (!WriteAndFlush(file.Get(), text) || !file.Close()) {
         RaiseWriteError();
     }
 }
