@@ -2,15 +2,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace rtl {
 
 // Index 0: the full path of the running executable. Index 1 or more: that argument after the
 // program's name; empty when there are fewer. Raises nothing but std::bad_alloc.
 [[nodiscard]] std::string GetArgument(int index);
-
-// The path up to and including its last directory separator; empty when it holds none.
-[[nodiscard]] std::string DirectoryOf(std::string_view path);
 
 } // namespace rtl

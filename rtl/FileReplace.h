@@ -19,6 +19,6 @@ namespace rtl {
 // opened (the message names the absolute path and the system's reason), EWriteError "Stream
 // write error" when the text cannot be written in full or made durable, and whatever text
 // raises.
-void ReplaceFile(const std::string& path, TextSource& text);
+void ReplaceFileContent(const std::string& path, TextSource& text);
 
 } // namespace rtl

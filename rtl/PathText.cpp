@@ -1,6 +1,23 @@
 #include "rtl/PathText.h"
+#include "rtl/PathSyntax.h"
+
+#include <algorithm>
 
 namespace rtl {
+
+namespace {
+
+[[nodiscard]] std::size_t EndOfDirectory(std::string_view path) noexcept {
+    return EndOfLastSeparator(path, PathSeparators(), IsPathLeadByte);
+}
+
+[[nodiscard]] bool IsSeparator(wchar_t unit) noexcept {
+    constexpr wchar_t FirstBeyondAscii = 0x80;
+    return unit < FirstBeyondAscii &&
+           PathSeparators().find(static_cast<char>(unit)) != std::string_view::npos;
+}
+
+} // namespace
 
 std::size_t EndOfLastSeparator(std::string_view path, std::string_view separators,
                                LeadByteTest isLeadByte) noexcept {
@@ -18,14 +35,17 @@ std::size_t EndOfLastSeparator(std::string_view path, std::string_view separator
     return end;
 }
 
-std::string_view DirectoryPart(std::string_view path, std::string_view separators,
-                               LeadByteTest isLeadByte) noexcept {
-    return path.substr(0, EndOfLastSeparator(path, separators, isLeadByte));
+std::string_view DirectoryOf(std::string_view path) noexcept {
+    return path.substr(0, EndOfDirectory(path));
 }
 
-std::string_view NamePart(std::string_view path, std::string_view separators,
-                          LeadByteTest isLeadByte) noexcept {
-    return path.substr(EndOfLastSeparator(path, separators, isLeadByte));
+std::wstring_view DirectoryOf(std::wstring_view path) noexcept {
+    const auto last = std::find_if(path.rbegin(), path.rend(), IsSeparator);
+    return path.substr(0, static_cast<std::size_t>(path.rend() - last));
+}
+
+std::string_view FileNameOf(std::string_view path) noexcept {
+    return path.substr(EndOfDirectory(path));
 }
 
 } // namespace rtl

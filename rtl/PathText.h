@@ -15,12 +15,14 @@ namespace rtl {
 [[nodiscard]] std::size_t EndOfLastSeparator(std::string_view path, std::string_view separators,
                                              LeadByteTest isLeadByte = NoLeadBytes) noexcept;
 
-// The part of path up to and including its last separator, empty when it has none.
-[[nodiscard]] std::string_view DirectoryPart(std::string_view path, std::string_view separators,
-                                             LeadByteTest isLeadByte = NoLeadBytes) noexcept;
+// The part of path up to and including its last separator of this system (PathSyntax.h);
+// empty when it has none. Raises nothing.
+[[nodiscard]] std::string_view DirectoryOf(std::string_view path) noexcept;
 
-// The part of path after its last separator, the whole path when it has none.
-[[nodiscard]] std::string_view NamePart(std::string_view path, std::string_view separators,
-                                        LeadByteTest isLeadByte = NoLeadBytes) noexcept;
+// The same for a path in UTF-16, whose units never hide a separator.
+[[nodiscard]] std::wstring_view DirectoryOf(std::wstring_view path) noexcept;
+
+// The part of path after its last separator of this system; the whole path when it has none.
+[[nodiscard]] std::string_view FileNameOf(std::string_view path) noexcept;
 
 } // namespace rtl

@@ -36,7 +36,7 @@ private:
 
 void SaveLinesToFile(const TStringList& lines, const std::string& path) {
     RenderedLines text(lines);
-    ReplaceFile(path, text);
+    ReplaceFileContent(path, text);
 }
 
 } // namespace rtl

@@ -10,7 +10,7 @@ namespace rtl {
 // Replaces the file at path with the list's lines, each followed by CR LF. The text is rendered
 // a piece at a time into one buffer of at most 1 MiB, allocated with the cursor before the file
 // is touched, so that exhausted memory (std::bad_alloc) leaves the file as it was. Raises as
-// ReplaceFile does.
+// ReplaceFileContent does.
 void SaveLinesToFile(const TStringList& lines, const std::string& path);
 
 } // namespace rtl

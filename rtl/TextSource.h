@@ -20,4 +20,16 @@ protected:
     TextSource() = default;
 };
 
+// Hands every piece of text, in order, to writeAll, which writes a whole piece and gives 0 or
+// the system's code of its failure; stops at the first failure. Gives whether every piece was
+// written. Whatever text raises passes through.
+template <class WriteAll> [[nodiscard]] bool WriteEveryPiece(TextSource& text, WriteAll writeAll) {
+    for (std::span<const char> piece = text.NextPiece(); !piece.empty(); piece = text.NextPiece()) {
+        if (writeAll(piece) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace rtl

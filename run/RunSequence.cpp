@@ -4,6 +4,7 @@
 #include "rtl/Arguments.h"
 #include "rtl/Console.h"
 #include "rtl/Convert.h"
+#include "rtl/PathText.h"
 #include "rtl/SaveLines.h"
 #include "run/ProgressLine.h"
 #include "run/StandardErrorTerminal.h"

@@ -1,7 +1,6 @@
 // Rule: POSIX only. Arguments arrive already split, as the argument vector.
 #include "rtl/Arguments.h"
 #include "posix/ProcessState.h"
-#include "rtl/PathText.h"
 
 namespace rtl {
 
@@ -15,10 +14,6 @@ std::string GetArgument(int index) {
         return {};
     }
     return state.arguments[position];
-}
-
-std::string DirectoryOf(std::string_view path) {
-    return std::string(DirectoryPart(path, "/"));
 }
 
 } // namespace rtl

@@ -13,7 +13,7 @@ namespace rtl {
 
 CodeLocation DescribeCodeLocation(std::uintptr_t address, std::span<char> storage) noexcept {
     const std::string_view path = posix::State().executablePath;
-    const std::string_view name = NamePart(path, "/");
+    const std::string_view name = FileNameOf(path);
     const std::size_t length = std::min(name.size(), storage.size());
     std::copy_n(name.data(), length, storage.data());
 

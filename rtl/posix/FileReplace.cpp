@@ -75,14 +75,6 @@ std::string AbsolutePath(const std::string& path) {
     return directory + (directory.ends_with('/') ? "" : "/") + std::string(relative);
 }
 
-[[nodiscard]] std::string ParentOf(const std::string& path) {
-    return std::string(DirectoryPart(path, "/"));
-}
-
-[[nodiscard]] std::string NameOf(const std::string& path) {
-    return std::string(NamePart(path, "/"));
-}
-
 // The file a plain overwrite of path would write: path itself, or the end of its chain of
 // symbolic links.
 std::string FollowLinks(const std::string& path, const std::string& shownPath) {
@@ -98,7 +90,7 @@ std::string FollowLinks(const std::string& path, const std::string& shownPath) {
             RaiseCreateError(shownPath, length < 0 ? errno : ENAMETOOLONG);
         }
         const std::string link(destination.data(), static_cast<std::size_t>(length));
-        target = link.starts_with('/') ? link : ParentOf(target) + link;
+        target = link.starts_with('/') ? link : std::string(DirectoryOf(target)) + link;
     }
     RaiseCreateError(shownPath, ELOOP);
 }
@@ -261,12 +253,8 @@ int CarryMode(const struct stat& existing, const posix::ExtendedAttributes& attr
 }
 
 [[nodiscard]] bool WritePieces(int fd, TextSource& text) {
-    for (std::span<const char> piece = text.NextPiece(); !piece.empty(); piece = text.NextPiece()) {
-        if (posix::WriteAll(fd, piece) != 0) {
-            return false;
-        }
-    }
-    return true;
+    return WriteEveryPiece(
+        text, [fd](std::span<const char> piece) { return posix::WriteAll(fd, piece); });
 }
 
 // A device or FIFO has nothing to flush to a disk, and refuses to be asked.
@@ -296,7 +284,7 @@ bool ReplaceThroughTemporary(const std::string& target, const std::string& direc
     }
     // From here to the rename an interruption would leave the temporary file behind.
     const posix::HeldSignals held;
-    const std::string name = NameOf(target);
+    const std::string name(FileNameOf(target));
     posix::TemporaryFile temporary(directory.Get(), name.c_str(),
                                    posix::TemporaryFile::Naming::LateWhereAllowed,
                                    existing ? posix::TemporaryFile::OwnerOnly : NewFileMode);
@@ -387,15 +375,15 @@ std::optional<Existing> ExistingAt(const std::string& target,
 
 } // namespace
 
-void ReplaceFile(const std::string& path, TextSource& text) {
+void ReplaceFileContent(const std::string& path, TextSource& text) {
     const std::string shownPath = AbsolutePath(path);
     const std::string target = FollowLinks(path, shownPath);
     const std::optional<struct stat> existing = StatusOf(target);
     if (const int refusal = RefusalOf(target, existing); refusal != 0) {
         RaiseCreateError(shownPath, refusal);
     }
-    const std::string parent = ParentOf(target);
-    const std::string directory = parent.empty() ? "." : parent;
+    const std::string_view parent = DirectoryOf(target);
+    const std::string directory = parent.empty() ? "." : std::string(parent);
     if (IsReplaceable(existing, target, directory)) {
         const std::optional<Existing> carried = ExistingAt(target, existing);
         if ((carried || !existing) &&

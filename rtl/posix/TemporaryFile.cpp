@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace rtl::posix {
 
@@ -33,7 +34,7 @@ constexpr std::string_view NameCharacters =
 // Writes "." target "." into name, target cut so that the fresh characters still fit in
 // longest, and never inside a character; gives the length written.
 std::size_t WritePrefix(std::string_view target, std::size_t longest,
-                        DirectoryFiles::Name& name) noexcept {
+                        TemporaryFile::Name& name) noexcept {
     const std::size_t room = longest > FreshLength + Dots ? longest - FreshLength - Dots : 0;
     std::size_t kept = std::min(target.size(), room);
     while (kept > 0 && kept < target.size() && IsContinuationByte(target[kept])) {
@@ -70,21 +71,27 @@ std::array<char, 32> DescriptorPath(int fd) noexcept {
 
 } // namespace
 
-int DirectoryFiles::Close(Handle fd) const noexcept {
-    return Calls().close(fd) == 0 ? 0 : errno;
-}
-
-void DirectoryFiles::Remove(const Name& name) const noexcept {
-    ::unlinkat(directory, name.data(), 0);
-}
-
 TemporaryFile::TemporaryFile(int directory, const char* target, Naming naming, mode_t mode) noexcept
-    : file_(DirectoryFiles{.directory = directory}), target_(target), mode_(mode),
+    : directory_(directory), target_(target), mode_(mode),
       prefixLength_(WritePrefix(target, LongestNameIn(directory), candidate_)) {
     if (naming == Naming::LateWhereAllowed && CreateUnnamed()) {
         return;
     }
     static_cast<void>(CreateNamed());
+}
+
+TemporaryFile::~TemporaryFile() {
+    static_cast<void>(Close());
+    if (named_ && !moved_) {
+        ::unlinkat(directory_, candidate_.data(), 0);
+    }
+}
+
+int TemporaryFile::Close() noexcept {
+    if (fd_ < 0) {
+        return 0;
+    }
+    return Calls().close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
 }
 
 // Fills the six characters after the prefix with ones unlikely to be in use: a name another
@@ -105,14 +112,11 @@ void TemporaryFile::MakeFreshName() noexcept {
 
 bool TemporaryFile::CreateUnnamed() noexcept {
 #ifdef O_TMPFILE
-    const int fd = ::openat(Directory(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode_);
-    if (fd >= 0 && CanBeNamedLater(fd)) {
-        file_.Hold(fd);
+    fd_ = ::openat(directory_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode_);
+    if (fd_ >= 0 && CanBeNamedLater(fd_)) {
         return true;
     }
-    if (fd >= 0) {
-        static_cast<void>(file_.Files().Close(fd));
-    }
+    static_cast<void>(Close());
 #endif
     return false;
 }
@@ -120,11 +124,10 @@ bool TemporaryFile::CreateUnnamed() noexcept {
 bool TemporaryFile::CreateNamed() noexcept {
     for (int attempt = 0; attempt < FreshNameAttempts; ++attempt) {
         MakeFreshName();
-        const int fd = ::openat(Directory(), candidate_.data(),
-                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_);
-        if (fd >= 0) {
-            file_.Hold(fd);
-            file_.Named(candidate_);
+        fd_ = ::openat(directory_, candidate_.data(),
+                       O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_);
+        if (fd_ >= 0) {
+            named_ = true;
             return true;
         }
         if (errno != EEXIST) {
@@ -138,15 +141,15 @@ bool TemporaryFile::CreateNamed() noexcept {
 int TemporaryFile::LinkUnnamed() noexcept {
     for (int attempt = 0; attempt < FreshNameAttempts; ++attempt) {
         MakeFreshName();
-        int failure = LinkFromDescriptor(file_.Get(), Directory(), candidate_.data());
+        int failure = LinkFromDescriptor(fd_, directory_, candidate_.data());
         if (failure != 0 && failure != EEXIST) {
-            failure = ::linkat(AT_FDCWD, DescriptorPath(file_.Get()).data(), Directory(),
-                               candidate_.data(), AT_SYMLINK_FOLLOW) == 0
+            failure = ::linkat(AT_FDCWD, DescriptorPath(fd_).data(), directory_, candidate_.data(),
+                               AT_SYMLINK_FOLLOW) == 0
                           ? 0
                           : errno;
         }
         if (failure == 0) {
-            file_.Named(candidate_);
+            named_ = true;
             return 0;
         }
         if (failure != EEXIST) {
@@ -157,16 +160,16 @@ int TemporaryFile::LinkUnnamed() noexcept {
 }
 
 int TemporaryFile::NameAndClose() noexcept {
-    const int naming = file_.IsNamed() ? 0 : LinkUnnamed();
-    const int closing = file_.Close();
+    const int naming = named_ ? 0 : LinkUnnamed();
+    const int closing = Close();
     return naming != 0 ? naming : closing;
 }
 
 int TemporaryFile::MoveOver() noexcept {
-    if (Calls().renameat(Directory(), file_.GetName().data(), Directory(), target_) != 0) {
+    if (Calls().renameat(directory_, candidate_.data(), directory_, target_) != 0) {
         return errno;
     }
-    file_.Placed();
+    moved_ = true;
     return 0;
 }
 

@@ -1,8 +1,6 @@
 // Rule: POSIX only. The new content of a file, made beside it and moved over it when complete.
 #pragma once
 
-#include "rtl/TemporaryFileGuard.h"
-
 #include <array>
 #include <cstddef>
 #include <limits.h>
@@ -16,23 +14,12 @@ inline constexpr std::size_t LongestName = NAME_MAX;
 inline constexpr std::size_t LongestName = 255;
 #endif
 
-// The files of one directory, as the temporary file's guard handles them.
-struct DirectoryFiles {
-    using Handle = int;
-    using Name = std::array<char, LongestName + 1>; // a name and its terminating NUL
-
-    [[nodiscard]] static Handle NoHandle() noexcept { return -1; }
-    // 0, or the errno of the failed close.
-    [[nodiscard]] int Close(Handle fd) const noexcept;
-    void Remove(const Name& name) const noexcept;
-
-    int directory; // the directory's descriptor
-};
-
 // An empty file in a directory, written through Descriptor() and then moved over its target
 // there. Until it is moved, destroying it removes every trace of it.
 class TemporaryFile {
 public:
+    using Name = std::array<char, LongestName + 1>; // a name and its terminating NUL
+
     enum class Naming {
         LateWhereAllowed, // without a name until NameAndClose(), where the file system and the
                           // system allow it; otherwise as Early
@@ -48,15 +35,21 @@ public:
     // CreationFailure() tells whether that worked.
     TemporaryFile(int directory, const char* target, Naming naming,
                   mode_t mode = OwnerOnly) noexcept;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Closes the file if it is still open, then removes its name unless it has been moved over
+    // the target; a failure of either goes unreported.
+    ~TemporaryFile();
 
     // Readable and writable by its owner only, until it is given a mode of its own.
     static constexpr mode_t OwnerOnly = 0600;
 
     // 0, or the errno of the failed creation.
     [[nodiscard]] int CreationFailure() const noexcept { return failure_; }
-    [[nodiscard]] int Descriptor() const noexcept { return file_.Get(); }
+    [[nodiscard]] int Descriptor() const noexcept { return fd_; }
     // Whether the file has a name in the directory yet.
-    [[nodiscard]] bool IsNamed() const noexcept { return file_.IsNamed(); }
+    [[nodiscard]] bool IsNamed() const noexcept { return named_; }
 
     // Gives the file a fresh name, if it has none yet, and closes it. Gives 0 or the errno of
     // the failure; closing is attempted in any case.
@@ -67,18 +60,22 @@ public:
     [[nodiscard]] int MoveOver() noexcept;
 
 private:
-    [[nodiscard]] int Directory() const noexcept { return file_.Files().directory; }
     void MakeFreshName() noexcept;
     bool CreateNamed() noexcept;
     bool CreateUnnamed() noexcept;
     int LinkUnnamed() noexcept;
+    // 0, or the errno of the failed close; the file is closed even so.
+    [[nodiscard]] int Close() noexcept;
 
-    TemporaryFileGuard<DirectoryFiles> file_;
+    int directory_;
     const char* target_;
     mode_t mode_;
+    int fd_ = -1;
+    bool named_ = false; // candidate_ is then the file's name
+    bool moved_ = false;
     int failure_ = 0;
-    DirectoryFiles::Name candidate_{}; // the prefix, then the name being tried
-    std::size_t prefixLength_ = 0;     // written into candidate_, so declared after it
+    Name candidate_{};             // the prefix, then the name being tried
+    std::size_t prefixLength_ = 0; // written into candidate_, so declared after it
 };
 
 } // namespace rtl::posix

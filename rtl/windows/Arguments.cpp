@@ -17,8 +17,4 @@ std::string GetArgument(int index) {
     return CommandLineArgument(::GetCommandLineA(), index, windows::IsAnsiLeadByte);
 }
 
-std::string DirectoryOf(std::string_view path) {
-    return std::string(DirectoryPart(path, "\\:", windows::IsAnsiLeadByte));
-}
-
 } // namespace rtl

@@ -1,7 +1,7 @@
 // Rule: Win32 only. Raise sites named by the module whose image holds them and their offset in
 // it.
 #include "rtl/CodeLocation.h"
-#include "windows/PathText.h"
+#include "rtl/PathText.h"
 #include "windows/ProcessState.h"
 #include "windows/WindowsApi.h"
 
@@ -50,7 +50,7 @@ CodeLocation DescribeCodeLocation(std::uintptr_t address, std::span<char> storag
     if (module.path.empty()) {
         module = {.path = windows::State().executableName, .base = address == 0 ? 0 : CodeStart};
     }
-    const std::string_view name = NamePart(module.path, "\\", windows::IsAnsiLeadByte);
+    const std::string_view name = FileNameOf(module.path);
     const std::size_t length = std::min(name.size(), storage.size());
     std::copy_n(name.data(), length, storage.data());
     return {.moduleName = std::string_view(storage.data(), length),

@@ -75,20 +75,18 @@ FileHandle OpenExisting(const std::wstring& target, const std::string& shownPath
     return file;
 }
 
-[[nodiscard]] bool WriteText(HANDLE file, TextSource& text) {
-    for (std::span<const char> piece = text.NextPiece(); !piece.empty(); piece = text.NextPiece()) {
-        if (windows::WriteAll(file, piece) != 0) {
-            return false;
-        }
-    }
-    return Calls().flushFileBuffers(file) != FALSE;
+[[nodiscard]] bool WriteAndFlush(HANDLE file, TextSource& text) {
+    return WriteEveryPiece(
+               text,
+               [file](std::span<const char> piece) { return windows::WriteAll(file, piece); }) &&
+           Calls().flushFileBuffers(file) != FALSE;
 }
 
 // Writes text to the temporary file and renames it over destination. The system sets the
 // archive attribute as the file is written, so the attributes are given again before the move.
 void PlaceThroughTemporary(TemporaryFile& temporary, const std::wstring& destination,
                            const std::optional<FileIdentity>& identity, TextSource& text) {
-    if (!WriteText(temporary.Handle(), text)) {
+    if (!WriteAndFlush(temporary.Handle(), text)) {
         RaiseWriteError();
     }
     if (identity && !windows::SetAttributesAndCreationTime(temporary.Handle(), *identity)) {
@@ -106,7 +104,7 @@ void WriteInPlace(FileHandle& file, const std::string& shownPath, TextSource& te
         ::SetEndOfFile(file.Get()) == FALSE) {
         RaiseCreateError(shownPath, ::GetLastError());
     }
-    if (!WriteText(file.Get(), text) || !file.Close()) {
+    if (!WriteAndFlush(file.Get(), text) || !file.Close()) {
         RaiseWriteError();
     }
 }
@@ -139,7 +137,7 @@ void ReplaceExistingFile(FileHandle& existing, const std::string& shownPath, Tex
 
 } // namespace
 
-void ReplaceFile(const std::string& path, TextSource& text) {
+void ReplaceFileContent(const std::string& path, TextSource& text) {
     const std::wstring target = windows::FileSystemPath(path);
     if (target.empty()) {
         RaiseCreateError(path, ::GetLastError());

@@ -2,8 +2,6 @@
 // character is never a separator, however it reads on its own.
 #pragma once
 
-#include "rtl/PathText.h"
-
 namespace rtl::windows {
 
 // Whether byte starts a double-byte character of the system's ANSI code page.

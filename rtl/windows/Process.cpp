@@ -1,6 +1,7 @@
 // Rule: Win32 only. Process start-up and its end.
 #include "rtl/Process.h"
 #include "rtl/Console.h"
+#include "rtl/PathText.h"
 #include "windows/FailureFilter.h"
 #include "windows/ProcessState.h"
 #include "windows/WidePath.h"
@@ -42,7 +43,7 @@ std::wstring ReadWideExecutablePath() {
 void RecordExecutablePath() {
     static const std::wstring wide = ReadWideExecutablePath();
     static const std::string ansi = NarrowToAnsi(wide).text;
-    static const std::string name = NarrowToAnsi(wide.substr(WideDirectoryOf(wide).size())).text;
+    static const std::string name = NarrowToAnsi(wide.substr(DirectoryOf(wide).size())).text;
     State().executableWidePath = wide;
     State().executablePath = std::string_view(ansi).substr(0, ShownPathLength);
     State().executableName = name;

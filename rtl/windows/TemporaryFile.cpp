@@ -1,9 +1,9 @@
 // Rule: Win32 only.
 #include "windows/TemporaryFile.h"
 #include "rtl/Convert.h"
+#include "rtl/PathText.h"
 #include "windows/SharingWait.h"
 #include "windows/SystemCalls.h"
-#include "windows/WidePath.h"
 
 #include <cstddef>
 #include <cstring>
@@ -23,7 +23,7 @@ constexpr int TemporaryNameAttempts = 100;
 // The temporary's name in target's directory: a dot, target's own name, a dot and hexadecimal
 // digits.
 [[nodiscard]] std::wstring TemporaryName(const std::wstring& target, DWORD seed) {
-    const std::wstring_view directory = WideDirectoryOf(target);
+    const std::wstring_view directory = DirectoryOf(std::wstring_view(target));
     const std::string digits = IntegerToHex(seed, 2 * sizeof seed);
     return std::wstring(directory) + L"." + target.substr(directory.size()) + L"." +
            std::wstring(digits.begin(), digits.end());
@@ -52,7 +52,7 @@ constexpr int TemporaryNameAttempts = 100;
 
 } // namespace
 
-TemporaryFile::TemporaryFile(const std::wstring& target) : file_(TemporaryFileSystem{}) {
+TemporaryFile::TemporaryFile(const std::wstring& target) {
     LARGE_INTEGER counter{};
     ::QueryPerformanceCounter(&counter);
     const DWORD seed = ::GetCurrentProcessId() ^ static_cast<DWORD>(counter.QuadPart);
@@ -62,8 +62,8 @@ TemporaryFile::TemporaryFile(const std::wstring& target) : file_(TemporaryFileSy
             Calls().createFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
-            file_.Hold(handle);
-            file_.Named(std::move(name));
+            handle_ = handle;
+            path_ = std::move(name);
             failure_ = SetDisposition(handle, true) ? 0 : ::GetLastError();
             return;
         }
@@ -74,6 +74,15 @@ TemporaryFile::TemporaryFile(const std::wstring& target) : file_(TemporaryFileSy
     }
 }
 
+TemporaryFile::~TemporaryFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle_);
+    }
+    if (!path_.empty() && !moved_) {
+        ::DeleteFileW(path_.c_str());
+    }
+}
+
 DWORD TemporaryFile::MoveOver(const std::wstring& destination) {
     if (!SetDisposition(Handle(), false)) {
         return ::GetLastError();
@@ -81,7 +90,7 @@ DWORD TemporaryFile::MoveOver(const std::wstring& destination) {
     const DWORD code =
         WaitingOutSharing([&] { return RenameOver(Handle(), destination); }, ERROR_ACCESS_DENIED);
     if (code == 0) {
-        file_.Placed();
+        moved_ = true;
     }
     return code;
 }

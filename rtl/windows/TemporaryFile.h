@@ -1,22 +1,11 @@
 // Rule: Win32 only. The temporary file that takes a file's new content beside it.
 #pragma once
 
-#include "rtl/TemporaryFileGuard.h"
 #include "windows/WindowsApi.h"
 
 #include <string>
 
 namespace rtl::windows {
-
-// The files of the system, as the temporary file's guard handles them.
-struct TemporaryFileSystem {
-    using Handle = HANDLE;
-    using Name = std::wstring; // the file's full path
-
-    [[nodiscard]] static Handle NoHandle() noexcept { return INVALID_HANDLE_VALUE; }
-    [[nodiscard]] bool Close(Handle file) const noexcept { return ::CloseHandle(file) != FALSE; }
-    void Remove(const Name& path) const noexcept { ::DeleteFileW(path.c_str()); }
-};
 
 // A temporary file beside its target, marked right after its making to vanish when it is
 // closed, so that not even a killed process leaves it behind (only a kill in the instant
@@ -29,16 +18,24 @@ public:
     // under its name is followed or overwritten. Failure() tells the code when it could not be
     // made or marked.
     explicit TemporaryFile(const std::wstring& target);
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Closes the file, then removes it by name unless it has been moved into place; a failure
+    // of either goes unreported. (Removing it first would fail: it is open without sharing.)
+    ~TemporaryFile();
 
     [[nodiscard]] DWORD Failure() const noexcept { return failure_; }
-    [[nodiscard]] HANDLE Handle() const noexcept { return file_.Get(); }
+    [[nodiscard]] HANDLE Handle() const noexcept { return handle_; }
 
     // Renames it over destination in one step, waiting out another run's hold on it. Gives 0
     // or the system's code; the file is kept only when that is 0.
     [[nodiscard]] DWORD MoveOver(const std::wstring& destination);
 
 private:
-    TemporaryFileGuard<TemporaryFileSystem> file_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::wstring path_; // its full path, empty until it is made
+    bool moved_ = false;
     DWORD failure_ = 0;
 };
 

@@ -1,6 +1,6 @@
 // Rule: Win32 only.
 #include "windows/WidePath.h"
-#include "rtl/Arguments.h"
+#include "rtl/PathText.h"
 #include "windows/ProcessState.h"
 #include "windows/WindowsApi.h"
 
@@ -49,8 +49,8 @@ constexpr std::wstring_view UncStart = L"\\\\";
 
 // path with the ANSI directory of the executable read as the executable's real directory.
 [[nodiscard]] std::wstring WideFormOf(const std::string& path) {
-    const std::string ansiDirectory = DirectoryOf(State().executablePath);
-    const std::wstring_view wideDirectory = WideDirectoryOf(State().executableWidePath);
+    const std::string_view ansiDirectory = DirectoryOf(State().executablePath);
+    const std::wstring_view wideDirectory = DirectoryOf(State().executableWidePath);
     if (!ansiDirectory.empty() && !wideDirectory.empty() && path.starts_with(ansiDirectory)) {
         return std::wstring(wideDirectory) +
                WidenAnsi(std::string_view(path).substr(ansiDirectory.size()));
@@ -84,11 +84,6 @@ AnsiText NarrowToAnsi(std::wstring_view text) {
                           length, nullptr, flags == 0 ? nullptr : &defaulted);
     ansi.lossy = defaulted != FALSE;
     return ansi;
-}
-
-std::wstring_view WideDirectoryOf(std::wstring_view path) noexcept {
-    const std::size_t last = path.find_last_of(L"\\/:");
-    return last == std::wstring_view::npos ? std::wstring_view{} : path.substr(0, last + 1);
 }
 
 std::wstring FileSystemPath(const std::string& path) {

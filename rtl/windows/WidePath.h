@@ -19,9 +19,6 @@ struct AnsiText {
 // 'a' for an 'ā' would name another file). Raises nothing but std::bad_alloc.
 [[nodiscard]] AnsiText NarrowToAnsi(std::wstring_view text);
 
-// The path up to and including its last backslash, forward slash or colon; empty without one.
-[[nodiscard]] std::wstring_view WideDirectoryOf(std::wstring_view path) noexcept;
-
 // The absolute wide path, with the \\?\ prefix that lifts the length limit, of the file that
 // the ANSI path names. A path in the directory that the ANSI form of the executable's path
 // names is taken to lie beside the executable that runs, even where that ANSI form is cut or

@@ -10,6 +10,3 @@
 #endif
 
 #include <windows.h>
-
-// The layer's own function of that name must not turn into ReplaceFileA.
-#undef ReplaceFile

@@ -12,32 +12,32 @@
 
 namespace {
 
-// What every system's ReplaceFile promises; the systems' own cases are in their folders.
+// What every system's ReplaceFileContent promises; the systems' own cases are in their folders.
 
-TEST_F(ReplaceFileTest, WritesTheTextOfAllPiecesInOrder) {
+TEST_F(ReplaceFileContentTest, WritesTheTextOfAllPiecesInOrder) {
     const std::string a = "1: 0\r\n", b = "2: 1\r\n";
     const Pieces pieces{{a.data(), a.size()}, {b.data(), b.size()}};
     PieceSequence source(pieces);
-    rtl::ReplaceFile(result, source);
+    rtl::ReplaceFileContent(result, source);
     EXPECT_EQ(ReadFileText(result), a + b);
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
-TEST_F(ReplaceFileTest, ReplacesALongerFileWhole) {
+TEST_F(ReplaceFileContentTest, ReplacesALongerFileWhole) {
     WriteFileText(result, std::string(10000, 'o'));
     ReplaceText(result, "new\r\n");
     EXPECT_EQ(ReadFileText(result), "new\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
-TEST_F(ReplaceFileTest, AnEmptyTextGivesAnEmptyFile) {
+TEST_F(ReplaceFileContentTest, AnEmptyTextGivesAnEmptyFile) {
     WriteFileText(result, "old");
     ReplaceText(result, "");
     EXPECT_EQ(ReadFileText(result), "");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
-TEST_F(ReplaceFileTest, AMissingDirectoryIsACreateErrorThatMakesNothing) {
+TEST_F(ReplaceFileContentTest, AMissingDirectoryIsACreateErrorThatMakesNothing) {
     EXPECT_THROW(ReplaceText(directory.File("no/such/dir/result.txt"), "x"), rtl::EFCreateError);
     EXPECT_EQ(directory.EntryCount(), 0U);
 }
@@ -57,10 +57,10 @@ private:
     bool first_ = true;
 };
 
-TEST_F(ReplaceFileTest, ASourceFailingMidwayLeavesTheOldFileAndNoTemporary) {
+TEST_F(ReplaceFileContentTest, ASourceFailingMidwayLeavesTheOldFileAndNoTemporary) {
     WriteFileText(result, "old\r\n");
     FailingSource source;
-    EXPECT_THROW(rtl::ReplaceFile(result, source), std::bad_alloc);
+    EXPECT_THROW(rtl::ReplaceFileContent(result, source), std::bad_alloc);
     EXPECT_EQ(ReadFileText(result), "old\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
 }

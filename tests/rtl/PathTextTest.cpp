@@ -36,23 +36,4 @@ TEST(EndOfLastSeparator, ReadsEveryByteAloneWithoutLeadBytes) {
     EXPECT_EQ(rtl::EndOfLastSeparator("a/b\\c/d", "/", rtl::NoLeadBytes), 6U);
 }
 
-TEST(DirectoryPartAndNamePart, SplitAfterTheLastSeparator) {
-    const struct {
-        std::string_view path;
-        std::string_view directory;
-        std::string_view name;
-    } rows[] = {
-        {"/usr/bin/primerange", "/usr/bin/", "primerange"},
-        {"/primerange", "/", "primerange"},
-        {"primerange", "", "primerange"},
-        {"build/", "build/", ""},
-        {"", "", ""},
-        {"a//b", "a//", "b"},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(rtl::DirectoryPart(row.path, "/"), row.directory) << row.path;
-        EXPECT_EQ(rtl::NamePart(row.path, "/"), row.name) << row.path;
-    }
-}
-
 } // namespace

@@ -1,4 +1,4 @@
-// Replacing a file with a text in memory, as the tests of ReplaceFile do.
+// Replacing a file with a text in memory, as the tests of ReplaceFileContent do.
 #pragma once
 
 #include "rtl/FileReplace.h"
@@ -36,15 +36,15 @@ private:
     std::size_t next_ = 0;
 };
 
-// Makes the file at path hold text through ReplaceFile, raising as it does.
+// Makes the file at path hold text through ReplaceFileContent, raising as it does.
 inline void ReplaceText(const std::string& path, std::string_view text) {
     const Pieces pieces{std::span<const char>(text.data(), text.size())};
     PieceSequence source(pieces);
-    rtl::ReplaceFile(path, source);
+    rtl::ReplaceFileContent(path, source);
 }
 
 // A fresh directory for each test, and the name of the result file in it.
-class ReplaceFileTest : public testing::Test {
+class ReplaceFileContentTest : public testing::Test {
 protected:
     TemporaryDirectory directory;
     std::string result = directory.File("result.txt");

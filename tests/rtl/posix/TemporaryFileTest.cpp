@@ -1,4 +1,7 @@
 #include "posix/TemporaryFile.h"
+#include "posix/SystemCalls.h"
+#include "support/FakeState.h"
+#include "support/ScopedReplacement.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +65,37 @@ TEST_P(TemporaryFileTest, LeavesNothingWhenNotMoved) {
         ASSERT_EQ(file.NameAndClose(), 0);
     }
     EXPECT_EQ(directory.EntryCount(), 0U);
+}
+
+// Each descriptor the file opened, recorded as the fake close saw it.
+struct Closes {
+    std::vector<int> descriptors;
+};
+using FakeCloses = FakeState<Closes>;
+
+int RecordedClose(int fd) {
+    FakeCloses::Current().descriptors.push_back(fd);
+    return ::close(fd);
+}
+
+// Abandoned at any stage, the file is closed exactly once and leaves nothing behind.
+TEST_P(TemporaryFileTest, IsClosedOnceAndRemovedWhereverItIsAbandoned) {
+    for (const bool closedFirst : {false, true}) {
+        FakeCloses closes;
+        const ScopedReplacement fake(rtl::posix::Calls(), {.close = RecordedClose});
+        int descriptor = -1;
+        {
+            rtl::posix::TemporaryFile file(Directory(), "result.txt", GetParam());
+            ASSERT_EQ(file.CreationFailure(), 0);
+            descriptor = file.Descriptor();
+            WriteText(file, "abandoned");
+            if (closedFirst) {
+                ASSERT_EQ(file.NameAndClose(), 0);
+            }
+        }
+        EXPECT_EQ(closes->descriptors, std::vector<int>{descriptor}) << closedFirst;
+        EXPECT_EQ(directory.EntryCount(), 0U) << closedFirst;
+    }
 }
 
 TEST_P(TemporaryFileTest, AFailedMoveLeavesNothing) {

@@ -1,5 +1,6 @@
 #include "rtl/FileReplace.h"
 #include "FailingCalls.h"
+#include "SystemFailures.h"
 #include "rtl/Exceptions.h"
 #include "support/FakeState.h"
 #include "support/ReplaceText.h"
@@ -15,8 +16,6 @@
 #include <ostream>
 #include <string_view>
 
-namespace {
-
 std::string SystemText(DWORD code) {
     std::array<char, 256> text{};
     const DWORD length =
@@ -29,6 +28,8 @@ std::string SystemText(DWORD code) {
     }
     return std::string(trimmed);
 }
+
+namespace {
 
 std::string CreateErrorOf(const std::string& path, std::string_view text) {
     try {
@@ -55,7 +56,7 @@ private:
     HANDLE handle_;
 };
 
-TEST_F(ReplaceFileTest, AcceptsForwardSlashesAsTheFileSystemDoes) {
+TEST_F(ReplaceFileContentTest, AcceptsForwardSlashesAsTheFileSystemDoes) {
     std::string slashed = result;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     ReplaceText(slashed, "x");
@@ -65,7 +66,7 @@ TEST_F(ReplaceFileTest, AcceptsForwardSlashesAsTheFileSystemDoes) {
 
 // What a plain overwrite would refuse fails with its code, the old file unchanged and nothing
 // left behind.
-TEST_F(ReplaceFileTest, AReadOnlyFileIsACreateErrorAndStaysAsItWas) {
+TEST_F(ReplaceFileContentTest, AReadOnlyFileIsACreateErrorAndStaysAsItWas) {
     WriteFileText(result, "old\r\n");
     ASSERT_NE(::SetFileAttributesA(result.c_str(), FILE_ATTRIBUTE_READONLY), FALSE);
     EXPECT_EQ(CreateErrorOf(result, "new"),
@@ -74,7 +75,7 @@ TEST_F(ReplaceFileTest, AReadOnlyFileIsACreateErrorAndStaysAsItWas) {
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
-TEST_F(ReplaceFileTest, AFileHeldOpenWithoutSharingIsACreateErrorAndStaysAsItWas) {
+TEST_F(ReplaceFileContentTest, AFileHeldOpenWithoutSharingIsACreateErrorAndStaysAsItWas) {
     WriteFileText(result, "old\r\n");
     {
         const HeldFile held(result, 0);
@@ -86,21 +87,21 @@ TEST_F(ReplaceFileTest, AFileHeldOpenWithoutSharingIsACreateErrorAndStaysAsItWas
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
-TEST_F(ReplaceFileTest, ADirectoryInTheWayIsACreateError) {
+TEST_F(ReplaceFileContentTest, ADirectoryInTheWayIsACreateError) {
     ASSERT_NE(::CreateDirectoryA(result.c_str(), nullptr), FALSE);
     EXPECT_EQ(CreateErrorOf(result, "x"),
               "Cannot create file \"" + result + "\". " + SystemText(ERROR_ACCESS_DENIED));
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
-TEST_F(ReplaceFileTest, AMissingDirectoryIsACreateError) {
+TEST_F(ReplaceFileContentTest, AMissingDirectoryIsACreateError) {
     const std::string path = directory.File(R"(no\such\result.txt)");
     EXPECT_EQ(CreateErrorOf(path, "x"),
               "Cannot create file \"" + path + "\". " + SystemText(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(directory.EntryCount(), 0U);
 }
 
-TEST(ReplaceFile, ARelativePathIsNamedAbsoluteInTheMessage) {
+TEST(ReplaceFileContent, ARelativePathIsNamedAbsoluteInTheMessage) {
     std::array<char, MAX_PATH> current{};
     ASSERT_NE(::GetCurrentDirectoryA(MAX_PATH, current.data()), 0U);
     std::string expected = current.data();
@@ -112,64 +113,20 @@ TEST(ReplaceFile, ARelativePathIsNamedAbsoluteInTheMessage) {
               "Cannot create file \"" + expected + "\". " + SystemText(ERROR_PATH_NOT_FOUND));
 }
 
-// Write and flush failures must leave the old file as it was and no temporary file behind.
-struct Failure {
-    const char* name;
-    rtl::windows::SystemCalls calls;
-};
-
-std::ostream& operator<<(std::ostream& out, const Failure& f) {
-    return out << f.name;
-}
-
 // How many writes the fakes of a test have seen.
 struct Writes {
     int count = 0;
 };
 using FakeWrites = FakeState<Writes>;
 
-class ReplaceFileFailure : public ReplaceFileTest, public testing::WithParamInterface<Failure> {
-protected:
-    FakeWrites writes;
-};
-
-TEST_P(ReplaceFileFailure, IsAWriteErrorThatKeepsTheOldFile) {
-    WriteFileText(result, "old content\r\n");
-    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    try {
-        ReplaceText(result, std::string(100000, 'n'));
-        ADD_FAILURE() << "no error";
-    } catch (const rtl::EWriteError& error) {
-        EXPECT_EQ(error.Message(), "Stream write error");
-    }
-    EXPECT_EQ(ReadFileText(result), "old content\r\n");
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-TEST_P(ReplaceFileFailure, IsAWriteErrorThatLeavesNoFileWhereNoneWas) {
-    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    EXPECT_THROW(ReplaceText(result, std::string(100000, 'n')), rtl::EWriteError);
-    EXPECT_EQ(directory.EntryCount(), 0U);
-}
-
 BOOL WINAPI HalfThenDiskFull(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
                              LPOVERLAPPED overlapped) {
-    if (++FakeWrites::Current().count % 2 == 1) {
+    if (++FakeCallCounts::Current().writes % 2 == 1) {
         return ::WriteFile(file, bytes, count / 2, written, overlapped);
     }
     ::SetLastError(ERROR_DISK_FULL);
     return FALSE;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ReplaceFileFailure,
-    testing::Values(
-        Failure{"DiskFull",
-                {.writeFile = HalfThenDiskFull, .flushFileBuffers = ::FlushFileBuffers}},
-        Failure{"NothingWritten",
-                {.writeFile = WritesNothing, .flushFileBuffers = ::FlushFileBuffers}},
-        Failure{"FlushFails", {.writeFile = ::WriteFile, .flushFileBuffers = FlushFails}}),
-    [](const auto& param) { return std::string(param.param.name); });
 
 // The calls of the save that fail, each in one step of it.
 bool IsTemporary(LPCWSTR path) {
@@ -214,54 +171,8 @@ BOOL WINAPI SecurityRefused(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR) 
     return FALSE;
 }
 
-// A failure on the way to the move: the old file stays, and nothing is left beside it.
-struct MoveFailure {
-    const char* name;
-    rtl::windows::SystemCalls calls;
-    DWORD code;
-};
-
-std::ostream& operator<<(std::ostream& out, const MoveFailure& f) {
-    return out << f.name;
-}
-
-class ReplaceFileMoveFailure : public ReplaceFileTest,
-                               public testing::WithParamInterface<MoveFailure> {
-protected:
-    [[nodiscard]] std::string Expected() const {
-        return "Cannot create file \"" + result + "\". " + SystemText(GetParam().code);
-    }
-};
-
-TEST_P(ReplaceFileMoveFailure, IsACreateErrorThatKeepsTheOldFile) {
-    WriteFileText(result, "old content\r\n");
-    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    EXPECT_EQ(CreateErrorOf(result, "new"), Expected());
-    EXPECT_EQ(ReadFileText(result), "old content\r\n");
-    EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-TEST_P(ReplaceFileMoveFailure, IsACreateErrorThatLeavesNoFileWhereNoneWas) {
-    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
-    EXPECT_EQ(CreateErrorOf(result, "new"), Expected());
-    EXPECT_EQ(directory.EntryCount(), 0U);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ReplaceFileMoveFailure,
-    testing::Values(
-        MoveFailure{"RenameFails",
-                    {.setFileInformationByHandle =
-                         InformationRefused<FileRenameInfo, ERROR_UNABLE_TO_MOVE_REPLACEMENT>},
-                    ERROR_UNABLE_TO_MOVE_REPLACEMENT},
-        MoveFailure{"DeleteOnCloseRefused",
-                    {.setFileInformationByHandle =
-                         InformationRefused<FileDispositionInfo, ERROR_INVALID_FUNCTION>},
-                    ERROR_INVALID_FUNCTION}),
-    [](const auto& param) { return std::string(param.param.name); });
-
 // Only an old file's attributes are given to the new one, again once the text is written.
-TEST_F(ReplaceFileTest, AttributesRefusedAfterWritingAreACreateErrorThatKeepsTheOldFile) {
+TEST_F(ReplaceFileContentTest, AttributesRefusedAfterWritingAreACreateErrorThatKeepsTheOldFile) {
     WriteFileText(result, "old content\r\n");
     FakeWrites settings;
     const ScopedReplacement fake(
@@ -284,7 +195,7 @@ std::uint64_t FileIndexOf(const std::string& path) {
     return (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow;
 }
 
-TEST_F(ReplaceFileTest, AnOldFileIsReplacedByAnotherFile) {
+TEST_F(ReplaceFileContentTest, AnOldFileIsReplacedByAnotherFile) {
     WriteFileText(result, "old\r\n");
     const std::uint64_t before = FileIndexOf(result);
     ReplaceText(result, "new");
@@ -304,7 +215,8 @@ std::ostream& operator<<(std::ostream& out, const FakeCalls& c) {
 
 // Where the directory takes no new file, or the new file cannot carry the old one's security,
 // the old file is written in place, as a plain overwrite does.
-class ReplaceFileInPlace : public ReplaceFileTest, public testing::WithParamInterface<FakeCalls> {};
+class ReplaceFileContentInPlace : public ReplaceFileContentTest,
+                                  public testing::WithParamInterface<FakeCalls> {};
 
 // Gives the file at path a null DACL (open to everyone), which no new file gets by default.
 void OpenToEveryone(const std::string& path) {
@@ -314,7 +226,7 @@ void OpenToEveryone(const std::string& path) {
     ASSERT_NE(::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, &open), FALSE);
 }
 
-TEST_P(ReplaceFileInPlace, WritesTheOldFileItself) {
+TEST_P(ReplaceFileContentInPlace, WritesTheOldFileItself) {
     WriteFileText(result, "old content, longer than the new\r\n");
     OpenToEveryone(result);
     const std::uint64_t before = FileIndexOf(result);
@@ -326,12 +238,12 @@ TEST_P(ReplaceFileInPlace, WritesTheOldFileItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Causes, ReplaceFileInPlace,
+    Causes, ReplaceFileContentInPlace,
     testing::Values(FakeCalls{"DirectoryTakesNoNewFile", {.createFileW = TemporaryRefused}},
                     FakeCalls{"SecurityNotCarried", {.setKernelObjectSecurity = SecurityRefused}}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(ReplaceFileTest, ADirectoryThatTakesNoNewFileIsACreateErrorWhereNoFileWas) {
+TEST_F(ReplaceFileContentTest, ADirectoryThatTakesNoNewFileIsACreateErrorWhereNoFileWas) {
     const ScopedReplacement fake(rtl::windows::Calls(),
                                  rtl::windows::SystemCalls{.createFileW = TemporaryRefused});
     EXPECT_EQ(CreateErrorOf(result, "new"),
@@ -361,12 +273,13 @@ BOOL WINAPI RenameBrieflyDenied(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPV
     return ::SetFileInformationByHandle(file, kind, information, size);
 }
 
-class ReplaceFileSharing : public ReplaceFileTest, public testing::WithParamInterface<FakeCalls> {
+class ReplaceFileContentSharing : public ReplaceFileContentTest,
+                                  public testing::WithParamInterface<FakeCalls> {
 protected:
     FakeWrites calls;
 };
 
-TEST_P(ReplaceFileSharing, IsWaitedOut) {
+TEST_P(ReplaceFileContentSharing, IsWaitedOut) {
     WriteFileText(result, "old\r\n");
     const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
     ReplaceText(result, "new");
@@ -376,9 +289,36 @@ TEST_P(ReplaceFileSharing, IsWaitedOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Holds, ReplaceFileSharing,
+    Holds, ReplaceFileContentSharing,
     testing::Values(FakeCalls{"AtTheOpen", {.createFileW = TargetBrieflyShared}},
                     FakeCalls{"AtTheRename", {.setFileInformationByHandle = RenameBrieflyDenied}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
+
+std::vector<SystemFailure> SystemFailures() {
+    return {
+        SystemFailure{"DiskFull",
+                      {.writeFile = HalfThenDiskFull, .flushFileBuffers = ::FlushFileBuffers},
+                      "EWriteError",
+                      0},
+        SystemFailure{"NothingWritten",
+                      {.writeFile = WritesNothing, .flushFileBuffers = ::FlushFileBuffers},
+                      "EWriteError",
+                      0},
+        SystemFailure{"FlushFails",
+                      {.writeFile = ::WriteFile, .flushFileBuffers = FlushFails},
+                      "EWriteError",
+                      0},
+        SystemFailure{"RenameFails",
+                      {.setFileInformationByHandle =
+                           InformationRefused<FileRenameInfo, ERROR_UNABLE_TO_MOVE_REPLACEMENT>},
+                      "EFCreateError",
+                      ERROR_UNABLE_TO_MOVE_REPLACEMENT},
+        SystemFailure{"DeleteOnCloseRefused",
+                      {.setFileInformationByHandle =
+                           InformationRefused<FileDispositionInfo, ERROR_INVALID_FUNCTION>},
+                      "EFCreateError",
+                      ERROR_INVALID_FUNCTION},
+    };
+}
