@@ -48,6 +48,7 @@ public:
           slotCount_(static_cast<std::size_t>(plan.workers * ItemsAheadPerWorker)),
           slotWords_(static_cast<std::size_t>(plan.chunksPerItem * ChunkSize) / WordBits),
           slots_(std::make_unique<std::uint64_t[]>(slotCount_ * slotWords_)),
+          slotFreed_(std::make_unique<std::condition_variable[]>(slotCount_)),
           readyItem_(slotCount_, -1) {}
     SharedRangeScan(const SharedRangeScan&) = delete;
     SharedRangeScan& operator=(const SharedRangeScan&) = delete;
@@ -101,7 +102,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable itemScanned_;
-    std::condition_variable slotFreed_;
+    // One a slot: only the worker whose item goes there next waits for it.
+    const std::unique_ptr<std::condition_variable[]> slotFreed_;
     // Guarded by mutex_: the item each slot holds once scanned, the items appended so far,
     // whether the workers are to stop, and the first failure of a worker.
     std::vector<std::int64_t> readyItem_;
@@ -131,7 +133,9 @@ void SharedRangeScan::StopWorkers() noexcept {
         const std::scoped_lock lock(mutex_);
         stopping_ = true;
     }
-    slotFreed_.notify_all();
+    for (std::size_t slot = 0; slot < slotCount_; ++slot) {
+        slotFreed_[slot].notify_all();
+    }
     for (std::thread& worker : workers_) {
         worker.join();
     }
@@ -154,7 +158,7 @@ void SharedRangeScan::Work(ChunkBuffers& buffers) noexcept {
 
 bool SharedRangeScan::WaitForSlot(std::int64_t item) {
     std::unique_lock lock(mutex_);
-    slotFreed_.wait(lock, [&] {
+    slotFreed_[SlotIndexOf(item)].wait(lock, [&] {
         return stopping_ || item < appended_ + static_cast<std::int64_t>(slotCount_);
     });
     return !stopping_;
@@ -206,7 +210,7 @@ void SharedRangeScan::Release(std::int64_t item) {
         const std::scoped_lock lock(mutex_);
         appended_ = item + 1;
     }
-    slotFreed_.notify_all();
+    slotFreed_[SlotIndexOf(item)].notify_all();
 }
 
 void SharedRangeScan::AppendAll(rtl::TStringList& list, ScanProgress* progress) {
