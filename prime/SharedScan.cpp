@@ -20,6 +20,8 @@ namespace prime {
 
 namespace {
 
+// Items a worker gets at the least, where items can be that short: enough that the last items,
+// the heaviest of a range, leave no thread idle for long.
 constexpr std::int64_t ItemsPerWorker = 24;
 // Items a worker may run ahead of the calling thread: enough to ride out an item that takes
 // long to append, few enough that the verdicts in flight stay a few MiB.

@@ -54,7 +54,8 @@ TEST(FindPrimesOnThreads, ExhaustedMemoryStopsTheWorkersAndKeepsTheLinesBefore) 
         ASSERT_GT(list->Count(), 1000U);
         const std::string text = list->Text();
         EXPECT_TRUE(text.starts_with("1: 0\r\n2: 1\r\n3: 2\r\n"));
-        EXPECT_NE(text.find("\r\n" + std::to_string(list->Count()) + ": "), std::string::npos);
+        const std::size_t lastLine = text.rfind("\r\n", text.size() - 3) + 2;
+        EXPECT_TRUE(text.substr(lastLine).starts_with(std::to_string(list->Count()) + ": "));
     }
 }
 
