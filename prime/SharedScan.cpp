@@ -1,6 +1,5 @@
 #include "prime/SharedScan.h"
 
-#include "prime/CallingThreadScan.h"
 #include "prime/ChunkScan.h"
 #include "prime/ResultLine.h"
 
@@ -56,11 +55,12 @@ public:
     SharedRangeScan& operator=(const SharedRangeScan&) = delete;
     ~SharedRangeScan() { StopWorkers(); }
 
-    // Starts up to plan.workers threads; gives how many started. A thread the system cannot
-    // start is left out: the others share its items.
-    std::size_t StartWorkers();
+    // Starts the threads that scan besides the calling thread, plan.workers - 1. A thread the
+    // system cannot start is left out: the others share its items.
+    void StartWorkers();
 
-    // Appends every item's lines in order, as each is scanned; rethrows a worker's failure.
+    // Appends every item's lines in order, as each is scanned, scanning items itself while the
+    // next one is not ready; rethrows a worker's failure.
     void AppendAll(rtl::TStringList& list, ScanProgress* progress);
 
     // Tells the workers to stop after their current item, and joins them.
@@ -73,7 +73,11 @@ private:
     void ScanItem(std::int64_t item, ChunkBuffers& buffers);
     void Publish(std::int64_t item);
     void Fail(std::exception_ptr failure) noexcept;
-    // Waits until the item is scanned; rethrows a worker's failure instead.
+    // Takes the next item where its slot is free, or gives -1. Only for the calling thread,
+    // which must not wait for a slot that only it can free.
+    std::int64_t TakeItemInReach() noexcept;
+    // Scans items in reach until the item is scanned, then waits for it; rethrows a worker's
+    // failure instead.
     std::span<const std::uint64_t> WaitForItem(std::int64_t item);
     void Release(std::int64_t item);
 
@@ -114,11 +118,12 @@ private:
     std::exception_ptr failure_;
 };
 
-std::size_t SharedRangeScan::StartWorkers() {
-    const auto workers = static_cast<std::size_t>(plan_.workers);
-    buffers_.reserve(workers);
-    workers_.reserve(workers);
-    for (std::size_t worker = 0; worker < workers; ++worker) {
+void SharedRangeScan::StartWorkers() {
+    const auto threads = static_cast<std::size_t>(plan_.workers);
+    buffers_.reserve(threads);
+    workers_.reserve(threads);
+    buffers_.push_back(std::make_unique<ChunkBuffers>());
+    while (buffers_.size() < threads) {
         ChunkBuffers& buffers = *buffers_.emplace_back(std::make_unique<ChunkBuffers>());
         try {
             workers_.emplace_back([this, &buffers] { Work(buffers); });
@@ -127,7 +132,6 @@ std::size_t SharedRangeScan::StartWorkers() {
             break;
         }
     }
-    return workers_.size();
 }
 
 void SharedRangeScan::StopWorkers() noexcept {
@@ -198,9 +202,33 @@ void SharedRangeScan::Fail(std::exception_ptr failure) noexcept {
     itemScanned_.notify_one();
 }
 
+std::int64_t SharedRangeScan::TakeItemInReach() noexcept {
+    // Only this thread changes appended_.
+    const std::int64_t reach =
+        std::min(plan_.items, appended_ + static_cast<std::int64_t>(slotCount_));
+    std::int64_t next = nextItem_.load();
+    while (next < reach) {
+        if (nextItem_.compare_exchange_weak(next, next + 1)) {
+            return next;
+        }
+    }
+    return -1;
+}
+
 std::span<const std::uint64_t> SharedRangeScan::WaitForItem(std::int64_t item) {
+    const auto scanned = [&] { return failure_ || readyItem_[SlotIndexOf(item)] == item; };
     std::unique_lock lock(mutex_);
-    itemScanned_.wait(lock, [&] { return failure_ || readyItem_[SlotIndexOf(item)] == item; });
+    while (!scanned()) {
+        const std::int64_t taken = TakeItemInReach();
+        if (taken < 0) {
+            itemScanned_.wait(lock, scanned);
+            break;
+        }
+        lock.unlock();
+        ScanItem(taken, *buffers_.front());
+        Publish(taken);
+        lock.lock();
+    }
     if (failure_) {
         std::rethrow_exception(failure_);
     }
@@ -252,10 +280,7 @@ ItemPlan PlanItems(std::int32_t first, std::int32_t last, int threadCount) noexc
 void ScanShared(std::int32_t first, std::int32_t last, const ItemPlan& plan, rtl::TStringList& list,
                 ScanProgress* progress) {
     SharedRangeScan scan(first, last, plan);
-    if (scan.StartWorkers() == 0) {
-        ScanOnCallingThread(first, last, list, progress);
-        return;
-    }
+    scan.StartWorkers();
     scan.AppendAll(list, progress);
     scan.StopWorkers();
 }

@@ -14,7 +14,7 @@ namespace prime {
 inline constexpr std::int64_t MostChunksPerItem = 64;
 
 // How a range is cut for the threads: items of chunksPerItem chunks from its first number on
-// (the last one shorter), scanned by workers threads.
+// (the last one shorter), scanned by workers threads, the calling thread among them.
 struct ItemPlan {
     std::int64_t chunksPerItem = 1;
     std::int64_t items = 0;
@@ -27,9 +27,10 @@ struct ItemPlan {
 [[nodiscard]] ItemPlan PlanItems(std::int32_t first, std::int32_t last, int threadCount) noexcept;
 
 // Appends "K: n" to list for the K-th accepted n of first..last (0 <= first <= last), exactly as
-// ScanOnCallingThread does, with plan.workers threads scanning items a bounded number ahead of
-// the calling thread, which alone appends to list and tells progress (where given) after each
-// item. Where no thread can be started, the calling thread scans alone. Propagates the list's
+// ScanOnCallingThread does, on plan.workers threads, the calling thread among them: the others
+// scan items a bounded number ahead of it, while it alone appends to list, tells progress (where
+// given) after each item, and scans items itself while the next one is not ready. Threads that
+// cannot be started are left out, down to the calling thread alone. Propagates the list's
 // failure when memory runs out, or a worker's, only once every worker has stopped and been
 // joined.
 void ScanShared(std::int32_t first, std::int32_t last, const ItemPlan& plan, rtl::TStringList& list,
