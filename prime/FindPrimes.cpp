@@ -1,36 +1,30 @@
 #include "prime/FindPrimes.h"
 
-#include "prime/ChunkScan.h"
-#include "prime/ResultLine.h"
-
-#include <algorithm>
+#include "prime/CallingThreadScan.h"
+#include "prime/SharedScan.h"
+#include "rtl/ProcessorCount.h"
 
 namespace prime {
 
 void FindPrimes(std::int32_t first, std::int32_t last,
                 std::unique_ptr<rtl::TStringList>& resultList, ScanProgress* progress) {
+    FindPrimesOnThreads(first, last, resultList, rtl::UsableProcessorCount(), progress);
+}
+
+void FindPrimesOnThreads(std::int32_t first, std::int32_t last,
+                         std::unique_ptr<rtl::TStringList>& resultList, int threadCount,
+                         ScanProgress* progress) {
     resultList = std::make_unique<rtl::TStringList>();
     if (last < first) {
         return;
     }
-    const auto buffers = std::make_unique<ChunkBuffers>();
-    std::int32_t counter = 0;
-    // Chunk starts are counted in 64 bits, so that the step past the last chunk cannot
-    // overflow when last is 2147483647.
-    for (std::int64_t start = first; start <= last; start += ChunkSize) {
-        const auto chunkFirst = static_cast<std::int32_t>(start);
-        const auto count =
-            static_cast<std::int32_t>(std::min<std::int64_t>(ChunkSize, last - start + 1));
-        const std::span<const std::uint8_t> accepted = ScanChunk(chunkFirst, count, *buffers);
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (accepted[static_cast<std::size_t>(i)] != 0) {
-                ++counter;
-                AddResultLine(*resultList, counter, chunkFirst + i);
-            }
-        }
-        if (progress != nullptr) {
-            progress->Advanced(chunkFirst + (count - 1), counter);
-        }
+    // A negative first fails at its first chunk, which the calling thread raises before any
+    // thread starts.
+    const ItemPlan plan = first < 0 ? ItemPlan{} : PlanItems(first, last, threadCount);
+    if (plan.workers < 2) {
+        ScanOnCallingThread(first, last, *resultList, progress);
+    } else {
+        ScanShared(first, last, plan, *resultList, progress);
     }
 }
 

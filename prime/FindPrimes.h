@@ -10,14 +10,22 @@
 namespace prime {
 
 // Makes resultList a new, empty list first, then appends "K: n" for the K-th accepted n of
-// first..last, scanning in increasing order and ending at last (an empty range when
-// last < first). Propagates the failures of IsPrime and of memory; the lines appended before a
-// failure stay in the list. Tells progress, where given, of the scan's advance.
+// first..last, in increasing order and ending at last (an empty range when last < first).
+// Propagates the failures of IsPrime and of memory; the lines appended before a failure stay in
+// the list, and no thread of the scan runs on after it. Tells progress, where given, of the
+// scan's advance. Scans on every processor the process may use (rtl::UsableProcessorCount);
+// the lines, their order and the failures are those of one thread scanning in order.
 //
 // The list is handed out through the caller's slot rather than returned: the scan creates it,
 // yet the caller owns it from that first step on, so a failure halfway leaves the partial list
 // with the caller instead of destroying it on the way out.
 void FindPrimes(std::int32_t first, std::int32_t last,
                 std::unique_ptr<rtl::TStringList>& resultList, ScanProgress* progress = nullptr);
+
+// FindPrimes with threadCount in place of the processor count: 1 (or less) scans on the calling
+// thread alone; more scan on up to that many threads while the calling thread appends.
+void FindPrimesOnThreads(std::int32_t first, std::int32_t last,
+                         std::unique_ptr<rtl::TStringList>& resultList, int threadCount,
+                         ScanProgress* progress = nullptr);
 
 } // namespace prime

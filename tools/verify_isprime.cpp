@@ -5,21 +5,31 @@
 // below 2^31, p^2 - 1 to p^2 + 1 and p*q - 1 to p*q + 1 for every sieving prime p and the next
 // prime q, the numbers whose bound is at the edge of a divisor window, and short ranges from 0,
 // from 1 and up to 2147483647), there in chunks of many sizes so that chunk edges fall everywhere.
-// Exit status 0 when every form agrees everywhere.
+// Then the range scan FindPrimes, line by line: by default the whole range on every usable
+// processor, with --bounded short ranges, ranges across the edges of its items and ranges up to
+// 2147483647 on 1, 2, 3 and more threads than items. Exit status 0 when every form agrees
+// everywhere.
 
 #include "tools/SmallestFactorSieve.h"
 
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
+#include "prime/FindPrimes.h"
 #include "prime/IsPrime.h"
 #include "prime/Kernels.h"
+#include "prime/SharedScan.h"
 #include "prime/TrialDivision.h"
+#include "rtl/ProcessorCount.h"
+#include "rtl/StringList.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -361,6 +371,146 @@ bool Report(const Tallies& total, const Checked& checked, bool wholeRange) {
     return passed;
 }
 
+// The accepted numbers of first..last in increasing order, from the sieve a window at a time.
+class AcceptedNumbers {
+public:
+    AcceptedNumbers(const sieve::SmallestFactorSieve& sieve, std::int64_t first, std::int64_t last)
+        : sieve_(sieve), next_(first), last_(last) {}
+
+    // The next accepted number, or -1 after the last.
+    std::int64_t Next() {
+        while (at_ == factors_.size()) {
+            if (next_ > last_) {
+                return -1;
+            }
+            windowFirst_ = next_;
+            factors_.resize(static_cast<std::size_t>(std::min(WindowSize, last_ - next_ + 1)));
+            sieve_.Fill(windowFirst_, factors_);
+            next_ += static_cast<std::int64_t>(factors_.size());
+            at_ = 0;
+        }
+        while (at_ < factors_.size() && factors_[at_] != 0) {
+            ++at_;
+        }
+        return at_ < factors_.size() ? windowFirst_ + static_cast<std::int64_t>(at_++) : Next();
+    }
+
+private:
+    const sieve::SmallestFactorSieve& sieve_;
+    std::int64_t next_;
+    std::int64_t last_;
+    std::int64_t windowFirst_ = 0;
+    std::vector<std::uint16_t> factors_;
+    std::size_t at_ = 0;
+};
+
+// One of the scan's ranges and the threads it runs on; threads 0 is every usable processor.
+struct ScanCase {
+    std::int64_t first;
+    std::int64_t last;
+    int threads;
+};
+
+// The numbers of a line "K: n" without its CR LF; false when it has another form.
+bool ParseLine(std::string_view line, std::int64_t& counter, std::int64_t& value) {
+    const std::size_t separator = line.find(": ");
+    if (separator == std::string_view::npos) {
+        return false;
+    }
+    const char* end = line.data() + line.size();
+    const auto [counterEnd, counterError] =
+        std::from_chars(line.data(), line.data() + separator, counter);
+    const auto [valueEnd, valueError] = std::from_chars(line.data() + separator + 2, end, value);
+    return counterError == std::errc{} && counterEnd == line.data() + separator &&
+           valueError == std::errc{} && valueEnd == end;
+}
+
+// Every line of the scan's list against the sieve: the K-th line must be "K: n" for the K-th
+// accepted n. A disagreement gives the line's number and the expected value (-1 past the end)
+// against the value found (-1 for a line of another form or a missing line).
+void CheckScan(const sieve::SmallestFactorSieve& sieve, const ScanCase& scan, Tally& tally) {
+    const auto first = static_cast<std::int32_t>(scan.first);
+    const auto last = static_cast<std::int32_t>(scan.last);
+    std::unique_ptr<rtl::TStringList> list;
+    if (scan.threads == 0) {
+        prime::FindPrimes(first, last, list);
+    } else {
+        prime::FindPrimesOnThreads(first, last, list, scan.threads);
+    }
+    AcceptedNumbers expected(sieve, scan.first, scan.last);
+    rtl::TStringList::TextCursor cursor(*list);
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::int64_t lines = 0;
+    for (std::size_t filled = cursor.Fill(buffer); filled != 0; filled = cursor.Fill(buffer)) {
+        std::string_view text(buffer.data(), filled);
+        for (std::size_t end = text.find("\r\n"); end != std::string_view::npos;
+             end = text.find("\r\n")) {
+            std::int64_t counter = 0;
+            std::int64_t value = -1;
+            const bool parsed = ParseLine(text.substr(0, end), counter, value);
+            const std::int64_t wanted = expected.Next();
+            ++lines;
+            if (!parsed || counter != lines || value != wanted) {
+                tally.Disagree(static_cast<std::int32_t>(lines), static_cast<std::int32_t>(wanted),
+                               parsed ? static_cast<std::int32_t>(value) : -1);
+            }
+            tally.accepted += parsed ? 1U : 0U;
+            text.remove_prefix(end + 2);
+        }
+    }
+    for (std::int64_t missing = expected.Next(); missing != -1; missing = expected.Next()) {
+        tally.Disagree(static_cast<std::int32_t>(++lines), static_cast<std::int32_t>(missing), -1);
+    }
+}
+
+// Short ranges, ranges across the edges of the items of each thread count (starting off a
+// chunk's multiple) and ranges up to 2147483647, on 1, 2, 3 and more threads than items.
+std::vector<ScanCase> BoundedScans() {
+    constexpr std::int64_t Largest = std::numeric_limits<std::int32_t>::max();
+    std::vector<ScanCase> scans;
+    for (const int threads : {1, 2, 3, 100000}) {
+        for (const auto& [first, last] : std::array<std::pair<std::int64_t, std::int64_t>, 6>{{
+                 {0, 0},
+                 {1, 100},
+                 {0, (std::int64_t{1} << 22) - 1},
+                 {77, 77 + 300 * std::int64_t{prime::ChunkSize}},
+                 {Largest - 100 * std::int64_t{prime::ChunkSize} + 1, Largest},
+                 {Largest - 5000, Largest},
+             }}) {
+            scans.push_back({first, last, threads});
+        }
+    }
+    return scans;
+}
+
+// Checks each scan in turn (each runs on its own threads); one tally for all.
+Tally CheckScans(const sieve::SmallestFactorSieve& sieve, const std::vector<ScanCase>& scans) {
+    Tally total;
+    for (const ScanCase& scan : scans) {
+        const int threads = scan.threads == 0 ? rtl::UsableProcessorCount() : scan.threads;
+        std::printf(
+            "FindPrimes %lld..%lld on %d threads (items of %lld chunks)\n",
+            static_cast<long long>(scan.first), static_cast<long long>(scan.last), threads,
+            static_cast<long long>(prime::PlanItems(static_cast<std::int32_t>(scan.first),
+                                                    static_cast<std::int32_t>(scan.last), threads)
+                                       .chunksPerItem));
+        std::fflush(stdout);
+        Tally tally;
+        CheckScan(sieve, scan, tally);
+        total.Merge(tally);
+    }
+    return total;
+}
+
+// Prints the scan's line of the report; true when it agrees everywhere and, for the whole
+// range, accepts the known count.
+bool ReportScans(const Tally& scans, const Tally& sieveTally, bool wholeRange) {
+    PrintDisagreements("FindPrimes lines", scans, "value");
+    std::printf(", %llu accepted\n", static_cast<unsigned long long>(scans.accepted));
+    return scans.disagreements == 0 && (!wholeRange || (scans.accepted == AcceptedInWholeRange &&
+                                                        scans.accepted == sieveTally.accepted));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -374,7 +524,11 @@ int main(int argc, char** argv) {
     const std::vector<Window> windows = bounded ? BoundedWindows(sieve) : WholeRangeWindows();
     const Checked checked{FormsToCheck(), ChunkFormsToCheck()};
     const Tallies total = CheckOnAllCores(sieve, windows, checked);
-    const bool passed = Report(total, checked, !bounded);
+    const std::vector<ScanCase> scans =
+        bounded ? BoundedScans() : std::vector<ScanCase>{{0, WholeRange - 1, 0}};
+    const Tally scanTally = CheckScans(sieve, scans);
+    const bool scansPassed = ReportScans(scanTally, total.sieve, !bounded);
+    const bool passed = Report(total, checked, !bounded) && scansPassed;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("time: %.1f s\n", elapsed.count());
     return passed ? 0 : 1;

@@ -4,6 +4,8 @@
 // that the system signals ends it as it ends the tool.
 //
 // Usage: failure_probe FAILURE [CODE]   (raise takes the exception code in hexadecimal)
+//        failure_probe on-a-worker FAILURE [CODE]   (fails on a thread of its own, as the
+//        scan's workers would, while the main thread waits for it)
 #include "rtl/Arguments.h"
 #include "rtl/Console.h"
 #include "rtl/Exceptions.h"
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -49,7 +52,7 @@ void Raise(const std::string& code) {
                      nullptr);
 }
 
-void Fail(std::string_view failure) {
+void Fail(std::string_view failure, const std::string& code) {
     if (failure == "write-nowhere") {
         *nowhere = 1;
     } else if (failure == "read-nowhere") {
@@ -67,7 +70,7 @@ void Fail(std::string_view failure) {
     } else if (failure.starts_with("x87-")) {
         X87(failure.substr(4));
     } else if (failure == "raise") {
-        Raise(rtl::GetArgument(2));
+        Raise(code);
     }
 }
 
@@ -76,7 +79,12 @@ void Fail(std::string_view failure) {
 int main(int argc, char** argv) {
     rtl::StartProcess(argc, argv, run::EndAfterFailure);
     rtl::WriteConsoleLine("before the failure");
-    Fail(rtl::GetArgument(1));
+    if (rtl::GetArgument(1) == "on-a-worker") {
+        std::thread worker(Fail, rtl::GetArgument(2), rtl::GetArgument(3));
+        worker.join();
+    } else {
+        Fail(rtl::GetArgument(1), rtl::GetArgument(2));
+    }
     rtl::WriteConsoleLine("no failure");
     rtl::EndRun(0);
 }

@@ -238,6 +238,18 @@ PROCESSOR_FAILURES = [
         ("E0000001", b"EExternalException", b"External exception E0000001"),
     ]
 ] + [
+    # The scan's workers fail as the main thread does: the same report, the same status.
+    probe(f"on a worker thread: {name}", ["on-a-worker", *args], stderr)
+    for name, args, stderr in [
+        ("a write through a null pointer", ["write-nowhere"], access_violation(b"Write")),
+        ("an integer division by zero", ["divide-by-zero"], DIVISION_BY_ZERO),
+        ("a stack overflow", ["stack-overflow"], failure(b"EStackOverflow", b"Stack overflow.")),
+        ("an illegal instruction", ["illegal-instruction"],
+         failure(b"EExternalException", b"External exception C000001D.")),
+        ("code C0000095 raised through the system", ["raise", "C0000095"],
+         raised(b"EIntOverflow", b"Integer overflow")),
+    ]
+] + [
     Case("stdout and stderr one file: the held-back line, then the report", ["divide-by-zero"],
          BEFORE_THE_FAILURE + DIVISION_BY_ZERO, None, 1, {}, harness.Launch(stdout=SHARED_FILE)),
     probe("stdout a file", ["divide-by-zero"], DIVISION_BY_ZERO, harness.Launch(stdout=FILE)),

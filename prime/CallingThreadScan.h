@@ -1,0 +1,18 @@
+// The range scan on the calling thread alone, chunk by chunk.
+#pragma once
+
+#include "prime/ScanProgress.h"
+#include "rtl/StringList.h"
+
+#include <cstdint>
+
+namespace prime {
+
+// Appends "K: n" to list for the K-th accepted n of first..last (first <= last), in increasing
+// order, telling progress (where given) after each chunk. Raises rtl::EInvalidOp for a negative
+// first before any line; propagates the list's failure when memory runs out, the lines before it
+// kept.
+void ScanOnCallingThread(std::int32_t first, std::int32_t last, rtl::TStringList& list,
+                         ScanProgress* progress);
+
+} // namespace prime
