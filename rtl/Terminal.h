@@ -2,12 +2,31 @@
 // Implemented once per system.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace rtl {
 
 // The most columns an interrupt can blank.
 inline constexpr std::size_t BlankableColumns = 128;
+
+// What blanks the first columns of a line and returns to its start: a carriage return, the
+// blanks (at most BlankableColumns) and a carriage return. Made without memory, so that an
+// interrupt's handler can make it.
+struct BlankingText {
+    std::array<char, 2 + BlankableColumns> bytes{};
+    std::size_t size = 0;
+};
+[[nodiscard]] constexpr BlankingText BlankingTextFor(std::size_t columns) noexcept {
+    BlankingText text;
+    const std::size_t blanks = std::min(columns, BlankableColumns);
+    text.bytes.fill(' ');
+    text.bytes[0] = '\r';
+    text.bytes[1 + blanks] = '\r';
+    text.size = 2 + blanks;
+    return text;
+}
 
 // Whether standard error is a terminal (on Windows, a console). Never fails; false when
 // standard error is missing, a file or a pipe.

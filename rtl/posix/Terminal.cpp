@@ -4,7 +4,6 @@
 #include "posix/SystemCalls.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <csignal>
 #include <signal.h>
@@ -13,13 +12,6 @@
 namespace rtl {
 
 namespace {
-
-constexpr std::array<char, 1 + BlankableColumns> CarriageReturnAndBlanks = [] {
-    std::array<char, 1 + BlankableColumns> text{};
-    text.fill(' ');
-    text[0] = '\r';
-    return text;
-}();
 
 // Read by the handler, so lock-free; the rest belongs to the main thread.
 std::atomic<std::size_t> columnsToBlank{0};
@@ -30,10 +22,8 @@ bool blanking = false;
 // Runs in the signal handler: write, sigaction and raise are async-signal-safe. SIGINT stays
 // blocked until the handler returns, so the raised one meets the restored disposition.
 void BlankThenInterrupt(int signalNumber) {
-    const std::size_t columns = columnsToBlank.load();
-    static_cast<void>(
-        posix::Calls().write(STDERR_FILENO, CarriageReturnAndBlanks.data(), 1 + columns));
-    static_cast<void>(posix::Calls().write(STDERR_FILENO, "\r", 1));
+    const BlankingText text = BlankingTextFor(columnsToBlank.load());
+    static_cast<void>(posix::Calls().write(STDERR_FILENO, text.bytes.data(), text.size));
     ::sigaction(SIGINT, &previousInterrupt, nullptr);
     ::raise(signalNumber);
 }

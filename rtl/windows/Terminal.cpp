@@ -4,19 +4,11 @@
 #include "windows/WindowsApi.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 
 namespace rtl {
 
 namespace {
-
-constexpr std::array<char, 2 + BlankableColumns> CarriageReturnAndBlanks = [] {
-    std::array<char, 2 + BlankableColumns> text{};
-    text.fill(' ');
-    text[0] = '\r';
-    return text;
-}();
 
 // Read by the handler, which the system runs on a thread of its own.
 std::atomic<std::size_t> columnsToBlank{0};
@@ -25,10 +17,8 @@ bool blanking = false;
 // Blanks the line, then lets the next handler, in the end the system's, end the process.
 BOOL WINAPI BlankThenPassOn(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        std::array<char, 2 + BlankableColumns> text = CarriageReturnAndBlanks;
-        const std::size_t columns = columnsToBlank.load();
-        text[1 + columns] = '\r';
-        WriteStandardError({text.data(), 2 + columns});
+        const BlankingText text = BlankingTextFor(columnsToBlank.load());
+        WriteStandardError({text.bytes.data(), text.size});
     }
     return FALSE;
 }
