@@ -38,23 +38,27 @@ static_assert(Vectors * Lanes == BatchLanes && BatchLanes <= WidestBatch && Chun
     return _mm512_mask_add_epi32(s, _mm512_cmpgt_epi32_mask(n, edge), s, _mm512_set1_epi32(1));
 }
 
+// The lanes whose bound (the nearest integer to the root) is m or more: those with
+// n > m * (m - 1), from where the root reaches m - 1/2. Cheaper than the bound itself.
+[[gnu::target("avx512f")]] __mmask16 BoundReaches(__m512i n, std::int32_t m) noexcept {
+    return _mm512_cmpgt_epi32_mask(n, _mm512_set1_epi32(m * (m - 1)));
+}
+
 // The lanes where the odd m divides n and m <= bound. Any 32-bit n is a multiple of m exactly
 // when n * m^-1 <= floor((2^32 - 1) / m).
-[[gnu::target("avx512f")]] __mmask16 SmallOddDivides(__m512i n, __m512i bound,
-                                                     std::int32_t m) noexcept {
+[[gnu::target("avx512f")]] __mmask16 SmallOddDivides(__m512i n, std::int32_t m) noexcept {
     const auto inverse = static_cast<int>(InverseOfOdd(static_cast<std::uint32_t>(m)));
     const auto limit = static_cast<int>(0xffffffffU / static_cast<std::uint32_t>(m));
-    return _mm512_mask_cmple_epu32_mask(_mm512_cmpgt_epi32_mask(bound, _mm512_set1_epi32(m - 1)),
+    return _mm512_mask_cmple_epu32_mask(BoundReaches(n, m),
                                         _mm512_mullo_epi32(n, _mm512_set1_epi32(inverse)),
                                         _mm512_set1_epi32(limit));
 }
 
 // The divisors 2 to 7 in one pass: a multiple of 4 or 6 is one of 2 already.
-[[gnu::target("avx512f")]] __mmask16 SmallDivisorDivides(__m512i n, __m512i bound) noexcept {
-    const __mmask16 byTwo = _mm512_mask_testn_epi32_mask(
-        _mm512_cmpgt_epi32_mask(bound, _mm512_set1_epi32(1)), n, _mm512_set1_epi32(1));
-    return byTwo | SmallOddDivides(n, bound, 3) | SmallOddDivides(n, bound, 5) |
-           SmallOddDivides(n, bound, 7);
+[[gnu::target("avx512f")]] __mmask16 SmallDivisorDivides(__m512i n) noexcept {
+    const __mmask16 byTwo =
+        _mm512_mask_testn_epi32_mask(BoundReaches(n, 2), n, _mm512_set1_epi32(1));
+    return byTwo | SmallOddDivides(n, 3) | SmallOddDivides(n, 5) | SmallOddDivides(n, 7);
 }
 
 // Writes the lanes of values chosen by lanes, in order, from target on (all sixteen lanes are
@@ -65,32 +69,40 @@ static_assert(Vectors * Lanes == BatchLanes && BatchLanes <= WidestBatch && Chun
     Store(target, _mm512_maskz_compress_epi32(lanes, values));
 }
 
+// The bounds of the first count candidates. Only about a quarter of the numbers become
+// candidates, so taking the roots here, after the small divisors, saves most of them.
+[[gnu::target("avx512f")]] void FillBounds(BatchLists& lists, std::int32_t count) noexcept {
+    for (std::int32_t at = 0; at < count; at += Lanes) {
+        const auto slot = static_cast<std::size_t>(at);
+        // Lanes past count take 0, whose root is exact; the lists have room for their store.
+        const __m512i n = _mm512_maskz_loadu_epi32(LanesBelow(count - at), &lists.candidates[slot]);
+        Store(&lists.bounds[slot], Bounds(n));
+    }
+}
+
 // The first stage of the batch scan (FirstStageFn), sixteen numbers at a time.
 [[gnu::target("avx512f")]] std::int32_t FirstStage(std::int32_t first, std::int32_t count,
                                                    ChunkBuffers& buffers) noexcept {
     const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     // Lanes past the end repeat the last number, so that no lane leaves the 31-bit range.
     const __m512i last = _mm512_set1_epi32(first + (count - 1));
-    const __m512i windowsStart = _mm512_set1_epi32(FirstWindowDivisor - 1);
     BatchLists& lists = buffers.Lists();
     std::uint8_t* const verdicts = buffers.Verdicts().data();
     std::int32_t candidates = 0;
     for (std::int32_t base = 0; base < count; base += Lanes) {
         const __m512i n =
             _mm512_min_epu32(_mm512_add_epi32(_mm512_set1_epi32(first + base), steps), last);
-        const __m512i bound = Bounds(n);
-        const __mmask16 passed = ~SmallDivisorDivides(n, bound);
+        const __mmask16 passed = ~SmallDivisorDivides(n);
         // Only the lanes inside the chunk become candidates.
         const __mmask16 undecided =
-            passed & LanesBelow(count - base) & _mm512_cmpgt_epi32_mask(bound, windowsStart);
+            passed & LanesBelow(count - base) & BoundReaches(n, FirstWindowDivisor);
         // ChunkSize is a multiple of Lanes, so the bytes past count still lie in the buffer.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(verdicts + base),
                          _mm512_cvtepi32_epi8(_mm512_maskz_set1_epi32(passed, 1)));
-        const auto slot = static_cast<std::size_t>(candidates);
-        StorePacked(&lists.candidates[slot], n, undecided);
-        StorePacked(&lists.bounds[slot], bound, undecided);
+        StorePacked(&lists.candidates[static_cast<std::size_t>(candidates)], n, undecided);
         candidates += std::popcount(static_cast<unsigned>(undecided));
     }
+    FillBounds(lists, candidates);
     return candidates;
 }
 
