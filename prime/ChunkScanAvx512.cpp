@@ -138,15 +138,50 @@ static_assert(Vectors * Lanes == BatchLanes && BatchLanes <= WidestBatch && Chun
     }
 }
 
-// The lanes of lanes, lowest first.
-template <typename Visit> void ForEachLane(__mmask16 lanes, Visit visit) {
-    for (unsigned bits = lanes; bits != 0; bits &= bits - 1) {
+// One bit per lane of the batch, from one mask per register.
+[[gnu::target("avx512f")]] std::uint64_t BatchBits(const __mmask16 (&masks)[Vectors]) noexcept {
+    std::uint64_t bits = 0;
+    for (std::size_t v = 0; v < Vectors; ++v) {
+        bits |= std::uint64_t{masks[v]} << (v * Lanes);
+    }
+    return bits;
+}
+
+// The lanes of bits, lowest first. One loop over the whole batch, not one per register, so
+// that fewer loop exits are mispredicted.
+template <typename Visit> void ForEachLane(std::uint64_t bits, Visit visit) {
+    for (; bits != 0; bits &= bits - 1) {
         visit(static_cast<std::size_t>(std::countr_zero(bits)));
     }
 }
 
+// The lanes of the batch at numbers and bounds whose number a divisor from window.first up to
+// its own bound divides, given hits, where one from window.first to last does.
+[[gnu::target("avx512f")]] std::uint64_t
+Rejected(const DivisorTable& table, const DivisorWindow& window, std::int32_t last,
+         const std::uint32_t* numbers, const std::int32_t* bounds, const __m512i (&bound)[Vectors],
+         const __mmask16 (&hits)[Vectors]) noexcept {
+    const __m512i belowLast = _mm512_set1_epi32(last - 1);
+    __mmask16 certain[Vectors];
+    __mmask16 doubtful[Vectors];
+    for (std::size_t v = 0; v < Vectors; ++v) {
+        certain[v] = hits[v] & _mm512_cmpgt_epi32_mask(bound[v], belowLast);
+        doubtful[v] = hits[v] & ~certain[v];
+    }
+    std::uint64_t rejected = BatchBits(certain);
+    // A number whose bound lies below last was tried with a few divisors too many: a hit counts
+    // only when a divisor up to its own bound divides it.
+    ForEachLane(BatchBits(doubtful), [&](std::size_t lane) {
+        if (FirstDivisorBetween(table, window, bounds[lane], numbers[lane]) != 0) {
+            rejected |= std::uint64_t{1} << lane;
+        }
+    });
+    return rejected;
+}
+
 // One window of the batch scan (ScanWindowFn), batch by batch. Each register's survivors are
-// written only after its lanes were read, and never past them, so kept may lie inside the batch.
+// written only after every lane of the batch was read, and never past its own lanes, so kept
+// may lie inside the batch.
 [[gnu::target("avx512f")]] std::int32_t ScanWindow(const DivisorTable& table,
                                                    const DivisorWindow& window, std::int32_t first,
                                                    std::int32_t start, std::int32_t count,
@@ -175,23 +210,16 @@ template <typename Visit> void ForEachLane(__mmask16 lanes, Visit visit) {
         __mmask16 hits[Vectors];
         BatchHits(table, window, last, n, hits);
         for (std::size_t v = 0; v < Vectors; ++v) {
-            const std::size_t offset = v * Lanes;
-            const __mmask16 hit = hits[v] & inside[v];
-            __mmask16 rejected =
-                hit & _mm512_cmpgt_epi32_mask(bound[v], _mm512_set1_epi32(last - 1));
-            // A number whose bound lies below last was tried with a few divisors too many: a hit
-            // counts only when a divisor up to its own bound divides it.
-            ForEachLane(hit & ~rejected, [&](std::size_t lane) {
-                if (FirstDivisorBetween(table, window, bounds[offset + lane],
-                                        numbers[offset + lane]) != 0) {
-                    rejected |= static_cast<__mmask16>(1U << lane);
-                }
-            });
-            ForEachLane(rejected, [&](std::size_t lane) {
-                verdicts[numbers[offset + lane] - static_cast<std::uint32_t>(first)] = 0;
-            });
+            hits[v] &= inside[v];
+        }
+        const std::uint64_t rejected = Rejected(table, window, last, numbers, bounds, bound, hits);
+        ForEachLane(rejected, [&](std::size_t lane) {
+            verdicts[numbers[lane] - static_cast<std::uint32_t>(first)] = 0;
+        });
+        for (std::size_t v = 0; v < Vectors; ++v) {
+            const auto kept16 = static_cast<__mmask16>(~(rejected >> (v * Lanes)));
             const __mmask16 keep =
-                inside[v] & ~rejected & _mm512_cmpgt_epi32_mask(bound[v], beyondWindow);
+                inside[v] & kept16 & _mm512_cmpgt_epi32_mask(bound[v], beyondWindow);
             const auto slot = static_cast<std::size_t>(kept);
             StorePacked(&lists.candidates[slot], n[v], keep);
             StorePacked(&lists.bounds[slot], bound[v], keep);
