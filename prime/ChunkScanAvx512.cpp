@@ -217,9 +217,9 @@ Rejected(const DivisorTable& table, const DivisorWindow& window, std::int32_t la
             verdicts[numbers[lane] - static_cast<std::uint32_t>(first)] = 0;
         });
         for (std::size_t v = 0; v < Vectors; ++v) {
-            const auto kept16 = static_cast<__mmask16>(~(rejected >> (v * Lanes)));
+            const auto passed = static_cast<__mmask16>(~(rejected >> (v * Lanes)));
             const __mmask16 keep =
-                inside[v] & kept16 & _mm512_cmpgt_epi32_mask(bound[v], beyondWindow);
+                inside[v] & passed & _mm512_cmpgt_epi32_mask(bound[v], beyondWindow);
             const auto slot = static_cast<std::size_t>(kept);
             StorePacked(&lists.candidates[slot], n[v], keep);
             StorePacked(&lists.bounds[slot], bound[v], keep);
