@@ -1,5 +1,6 @@
 #include "run/ProgressLine.h"
 
+#include "rtl/Terminal.h"
 #include "run/ProgressText.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace run {
 namespace {
 
 constexpr std::size_t LineCapacity = 1 + ProgressText::Capacity;
+static_assert(ProgressText::Capacity <= rtl::BlankableColumns, "every drawn column can be blanked");
 
 // A carriage return, then a text padded with blanks to at least columns.
 class Drawing {
@@ -67,8 +69,8 @@ void ProgressLine::Draw(std::string_view text) noexcept {
 
 void ProgressLine::Erase() noexcept {
     if (drawnColumns_ != 0) {
-        terminal_.Draw(Drawing("", drawnColumns_).View());
-        terminal_.Draw("\r");
+        const rtl::BlankingText blanks = rtl::BlankingTextFor(drawnColumns_);
+        terminal_.Draw({blanks.bytes.data(), blanks.size});
         terminal_.KeepOnInterrupt();
         drawnColumns_ = 0;
     }

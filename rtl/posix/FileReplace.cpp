@@ -131,38 +131,36 @@ int RefusalOf(const std::string& target, const std::optional<struct stat>& exist
     return ::geteuid() == 0 || (existing.st_uid == ::geteuid() && IsOwnGroup(existing.st_gid));
 }
 
-// Whether the file at path has every one of the statx attributes asked for; false where the
-// system cannot tell.
-[[nodiscard]] bool HasAttributes([[maybe_unused]] const std::string& path,
-                                 [[maybe_unused]] std::uint64_t attributes) {
 #ifdef STATX_ATTR_MOUNT_ROOT
+// Whether the file at path has any of the statx attributes asked for; false where the system
+// cannot tell.
+[[nodiscard]] bool HasAnyAttribute(const std::string& path, std::uint64_t attributes) {
     struct statx status {};
     return ::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, 0, &status) == 0 &&
            (status.stx_attributes & status.stx_attributes_mask & attributes) != 0;
-#else
-    return false;
-#endif
 }
 
 // A directory that lets names be added but none removed or replaced (append-only), or none
 // changed at all (immutable).
 [[nodiscard]] bool KeepsItsNames(const std::string& directory) {
-#ifdef STATX_ATTR_MOUNT_ROOT
-    return HasAttributes(directory, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE);
-#else
-    return false;
-#endif
+    return HasAnyAttribute(directory, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE);
 }
 
 // A file mounted over the name (a bind-mounted file, as a container's volume), which no rename
 // can replace.
 [[nodiscard]] bool IsMountPoint(const std::string& target) {
-#ifdef STATX_ATTR_MOUNT_ROOT
-    return HasAttributes(target, STATX_ATTR_MOUNT_ROOT);
-#else
-    return false;
-#endif
+    return HasAnyAttribute(target, STATX_ATTR_MOUNT_ROOT);
 }
+#else
+// A system without statx's attributes cannot tell either; its renames stay as they were.
+[[nodiscard]] bool KeepsItsNames(const std::string& /*directory*/) {
+    return false;
+}
+
+[[nodiscard]] bool IsMountPoint(const std::string& /*target*/) {
+    return false;
+}
+#endif
 
 // The careful editor's rule: a rename gives a faithful result only for a name that is absent
 // or holds a regular file of one link whose owner and mode the new file can carry, in a
@@ -359,18 +357,26 @@ void WriteInPlace(const std::string& target, const std::string& shownPath, TextS
     }
 }
 
-// The file at target with what a new file must carry over; std::nullopt when there is none or
-// its attributes cannot all be read (then only an overwrite keeps them).
-std::optional<Existing> ExistingAt(const std::string& target,
-                                   const std::optional<struct stat>& status) {
-    if (!status) {
-        return std::nullopt;
-    }
+// The existing file at target with what a new file must carry over; std::nullopt when its
+// attributes cannot all be read (then only an overwrite keeps them).
+std::optional<Existing> ExistingAt(const std::string& target, const struct stat& status) {
     std::optional<posix::ExtendedAttributes> attributes = posix::ReadExtendedAttributes(target);
     if (!attributes) {
         return std::nullopt;
     }
-    return Existing{.status = *status, .attributes = std::move(*attributes)};
+    return Existing{.status = status, .attributes = std::move(*attributes)};
+}
+
+// Replaces target through a temporary file where the new file can reproduce what stands there
+// (nothing, or a file whose attributes can all be read and given); gives whether it did.
+bool ReplaceWhereFaithful(const std::string& target, const std::string& directory,
+                          const std::optional<struct stat>& existing, const std::string& shownPath,
+                          TextSource& text) {
+    if (!existing) {
+        return ReplaceThroughTemporary(target, directory, std::nullopt, shownPath, text);
+    }
+    const std::optional<Existing> carried = ExistingAt(target, *existing);
+    return carried && ReplaceThroughTemporary(target, directory, carried, shownPath, text);
 }
 
 } // namespace
@@ -384,12 +390,9 @@ void ReplaceFileContent(const std::string& path, TextSource& text) {
     }
     const std::string_view parent = DirectoryOf(target);
     const std::string directory = parent.empty() ? "." : std::string(parent);
-    if (IsReplaceable(existing, target, directory)) {
-        const std::optional<Existing> carried = ExistingAt(target, existing);
-        if ((carried || !existing) &&
-            ReplaceThroughTemporary(target, directory, carried, shownPath, text)) {
-            return;
-        }
+    if (IsReplaceable(existing, target, directory) &&
+        ReplaceWhereFaithful(target, directory, existing, shownPath, text)) {
+        return;
     }
     WriteInPlace(target, shownPath, text);
 }

@@ -3,7 +3,6 @@
 #include "posix/ProcessState.h"
 #include "posix/SystemCalls.h"
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <signal.h>
@@ -35,7 +34,7 @@ bool StandardErrorIsTerminal() noexcept {
 }
 
 void BlankLineOnInterrupt(std::size_t columns) noexcept {
-    columnsToBlank.store(std::min(columns, BlankableColumns));
+    columnsToBlank.store(columns);
     if (blanking) {
         return;
     }

@@ -3,7 +3,6 @@
 #include "rtl/StandardStreams.h"
 #include "windows/WindowsApi.h"
 
-#include <algorithm>
 #include <atomic>
 
 namespace rtl {
@@ -32,7 +31,7 @@ bool StandardErrorIsTerminal() noexcept {
 }
 
 void BlankLineOnInterrupt(std::size_t columns) noexcept {
-    columnsToBlank.store(std::min(columns, BlankableColumns));
+    columnsToBlank.store(columns);
     if (!blanking && ::SetConsoleCtrlHandler(BlankThenPassOn, TRUE) != 0) {
         blanking = true;
     }
