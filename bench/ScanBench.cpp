@@ -41,9 +41,8 @@ struct Form {
 // The machine may be shared: the summary takes the median of these runs.
 constexpr int Repetitions = 5;
 
-using FirstDivisorFn = std::int32_t (*)(std::int32_t);
-using ScanChunkFn = std::span<const std::uint8_t> (*)(std::int32_t, std::int32_t,
-                                                      prime::ChunkBuffers&);
+using prime::FirstDivisorFn;
+using prime::ScanChunkFn;
 
 std::int64_t NumberByNumber(FirstDivisorFn firstDivisor, Range range) {
     std::int64_t accepted = 0;

@@ -12,15 +12,19 @@
 
 namespace prime {
 
+// A kernel's two forms, as the list holds them.
+using FirstDivisorFn = std::int32_t (*)(std::int32_t n);
+using ScanChunkFn = std::span<const std::uint8_t> (*)(std::int32_t first, std::int32_t count,
+                                                      ChunkBuffers& buffers);
+
 struct Kernel {
     // Short and lower case, as the benchmarks and the verification print it.
     std::string_view name;
     // The first d from 2 to TrialBound(n) that divides n, or 0 when there is none (n is
     // accepted). Raises as TrialBound does, before any divisibility test.
-    std::int32_t (*firstDivisor)(std::int32_t n);
+    FirstDivisorFn firstDivisor;
     // With the contract of ScanChunk.
-    std::span<const std::uint8_t> (*scanChunk)(std::int32_t first, std::int32_t count,
-                                               ChunkBuffers& buffers);
+    ScanChunkFn scanChunk;
     // True when this processor and system can run the kernel; its forms may be called only then.
     bool (*runsHere)() noexcept;
     // Numbers the chunk form tries together against one divisor: 1 when it goes number by

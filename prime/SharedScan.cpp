@@ -248,7 +248,8 @@ void SharedRangeScan::AppendAll(rtl::TStringList& list, ScanProgress* progress) 
     for (std::int64_t item = 0; item < plan_.items; ++item) {
         const std::span<const std::uint64_t> verdicts = WaitForItem(item);
         const std::int64_t itemFirst = FirstOf(item);
-        const auto numbers = static_cast<std::size_t>(EndOf(item) - itemFirst);
+        const std::int64_t itemEnd = EndOf(item);
+        const auto numbers = static_cast<std::size_t>(itemEnd - itemFirst);
         for (std::size_t word = 0; word * WordBits < numbers; ++word) {
             const auto wordFirst =
                 static_cast<std::int32_t>(itemFirst + static_cast<std::int64_t>(word * WordBits));
@@ -259,7 +260,7 @@ void SharedRangeScan::AppendAll(rtl::TStringList& list, ScanProgress* progress) 
         }
         Release(item);
         if (progress != nullptr) {
-            progress->Advanced(static_cast<std::int32_t>(EndOf(item) - 1), counter);
+            progress->Advanced(static_cast<std::int32_t>(itemEnd - 1), counter);
         }
     }
 }

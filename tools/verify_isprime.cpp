@@ -71,14 +71,14 @@ std::vector<std::int32_t> BoundedChunks() {
 // form that gives only its verdict answers -1 for a rejected n.
 struct Form {
     std::string name;
-    std::int32_t (*answer)(std::int32_t);
+    prime::FirstDivisorFn answer;
     bool verdictOnly;
 };
 
 // A checked chunk form, with the contract of ScanChunk.
 struct ChunkForm {
     std::string name;
-    std::span<const std::uint8_t> (*scan)(std::int32_t, std::int32_t, prime::ChunkBuffers&);
+    prime::ScanChunkFn scan;
 };
 
 struct Example {
