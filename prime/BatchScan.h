@@ -12,16 +12,6 @@
 
 namespace prime {
 
-// The most numbers any batch kernel tries against one divisor at once.
-inline constexpr std::int32_t WidestBatch = 64;
-
-// The numbers of a chunk still undecided and their bounds, in increasing order, with room for
-// the full-width loads and stores of the last batch.
-struct BatchLists {
-    alignas(64) std::array<std::uint32_t, ChunkSize + WidestBatch> candidates;
-    alignas(64) std::array<std::int32_t, ChunkSize + WidestBatch> bounds;
-};
-
 // The first stage of a batch kernel: every number's verdict by the divisors below
 // FirstWindowDivisor, and the numbers still undecided (those that pass with a bound of
 // FirstWindowDivisor or more) listed as candidates. Returns how many there are.

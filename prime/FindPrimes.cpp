@@ -7,13 +7,14 @@
 namespace prime {
 
 void FindPrimes(std::int32_t first, std::int32_t last,
-                std::unique_ptr<rtl::TStringList>& resultList, ScanProgress* progress) {
-    FindPrimesOnThreads(first, last, resultList, rtl::UsableProcessorCount(), progress);
+                std::unique_ptr<rtl::TStringList>& resultList, ScanProgress* progress,
+                rtl::TextSink* text) {
+    FindPrimesOnThreads(first, last, resultList, rtl::UsableProcessorCount(), progress, text);
 }
 
 void FindPrimesOnThreads(std::int32_t first, std::int32_t last,
                          std::unique_ptr<rtl::TStringList>& resultList, int threadCount,
-                         ScanProgress* progress) {
+                         ScanProgress* progress, rtl::TextSink* text) {
     resultList = std::make_unique<rtl::TStringList>();
     if (last < first) {
         return;
@@ -22,9 +23,13 @@ void FindPrimesOnThreads(std::int32_t first, std::int32_t last,
     // thread starts.
     const ItemPlan plan = first < 0 ? ItemPlan{} : PlanItems(first, last, threadCount);
     if (plan.workers < 2) {
-        ScanOnCallingThread(first, last, *resultList, progress);
-    } else {
-        ScanShared(first, last, plan, *resultList, progress);
+        ScanOnCallingThread(first, last, *resultList, progress, text);
+        return;
+    }
+    const ScanPosition stop = ScanShared(first, last, plan, *resultList, progress, text);
+    if (stop.next <= last) {
+        ScanOnCallingThread(static_cast<std::int32_t>(stop.next), last, *resultList, progress,
+                            nullptr, stop.counter);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "prime/ScanProgress.h"
 #include "rtl/StringList.h"
+#include "rtl/TextSink.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,19 +14,23 @@ namespace prime {
 // first..last, in increasing order and ending at last (an empty range when last < first).
 // Propagates the failures of IsPrime and of memory; the lines appended before a failure stay in
 // the list, and no thread of the scan runs on after it. Tells progress, where given, of the
-// scan's advance. Scans on every processor the process may use (rtl::UsableProcessorCount);
-// the lines, their order and the failures are those of one thread scanning in order.
+// scan's advance. Where text is given, it takes the lines' text too, in order, as the scan makes
+// them, and has taken all of them when the scan returns, unless it stopped taking. Scans on
+// every processor the process may use (rtl::UsableProcessorCount); the lines, their order and
+// the failures are those of one thread scanning in order, and memory that runs out while other
+// threads run fails the scan only if it runs out again once they are gone.
 //
 // The list is handed out through the caller's slot rather than returned: the scan creates it,
 // yet the caller owns it from that first step on, so a failure halfway leaves the partial list
 // with the caller instead of destroying it on the way out.
 void FindPrimes(std::int32_t first, std::int32_t last,
-                std::unique_ptr<rtl::TStringList>& resultList, ScanProgress* progress = nullptr);
+                std::unique_ptr<rtl::TStringList>& resultList, ScanProgress* progress = nullptr,
+                rtl::TextSink* text = nullptr);
 
 // FindPrimes with threadCount in place of the processor count: 1 (or less) scans on the calling
 // thread alone; more scan on up to that many threads while the calling thread appends.
 void FindPrimesOnThreads(std::int32_t first, std::int32_t last,
                          std::unique_ptr<rtl::TStringList>& resultList, int threadCount,
-                         ScanProgress* progress = nullptr);
+                         ScanProgress* progress = nullptr, rtl::TextSink* text = nullptr);
 
 } // namespace prime

@@ -2,6 +2,8 @@
 
 #include "prime/ChunkScan.h"
 #include "prime/ResultLine.h"
+#include "rtl/MappedMemory.h"
+#include "rtl/WorkerThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +12,9 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <span>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace prime {
@@ -22,9 +24,13 @@ namespace {
 // Items a worker gets at the least, where items can be that short: enough that the last items,
 // the heaviest of a range, leave no thread idle for long.
 constexpr std::int64_t ItemsPerWorker = 24;
-// Items a worker may run ahead of the calling thread: enough to ride out an item that takes
-// long to append, few enough that the verdicts in flight stay a few MiB.
+// Items a worker may run ahead of the items appended (or, with a text, written): enough to ride
+// out an item that takes long to append or write, few enough that the verdicts and texts in
+// flight stay a few MiB.
 constexpr std::int64_t ItemsAheadPerWorker = 4;
+
+// The room for the texts in flight: many items' worth at any point of the range, a few MiB.
+constexpr std::size_t TextRingSize = std::size_t{4} << 20;
 
 constexpr std::size_t WordBits = 64;
 static_assert(ChunkSize % WordBits == 0);
@@ -42,44 +48,152 @@ void PackVerdicts(std::span<const std::uint8_t> accepted, std::span<std::uint64_
     }
 }
 
+// Calls line(n) for each accepted n of the numbers from first on whose verdicts words hold.
+template <class Line>
+void ForEachAccepted(std::span<const std::uint64_t> words, std::int64_t first, Line line) {
+    for (std::size_t word = 0; word < words.size(); ++word) {
+        const auto wordFirst =
+            static_cast<std::int32_t>(first + static_cast<std::int64_t>(word * WordBits));
+        for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
+            line(wordFirst + std::countr_zero(bits));
+        }
+    }
+}
+
+// An item's lines as text, in the ring of texts: room set aside by the calling thread from
+// start on (a position counted from the ring's beginning, round and round), filled by the
+// thread that renders it, handed to the text in order and given back.
+struct ItemText {
+    std::uint64_t start = 0;
+    std::size_t room = 0;
+    std::size_t size = 0;
+    std::int32_t counterBefore = 0;
+    std::int32_t lines = 0;
+};
+
+// Where the scan's memory lies: the workers' buffers, the verdicts' slots and what is kept of
+// each slot, one block taken from the system and given back whole, so that nothing of it stays
+// behind for a scan on the calling thread alone to miss.
+class Workspace {
+public:
+    Workspace(std::size_t buffers, std::size_t slots, std::size_t slotWords)
+        : buffers_(buffers), slots_(slots), slotWords_(slotWords),
+          memory_(BufferBytes() + slots * (slotWords * sizeof(std::uint64_t) + sizeof(ItemText) +
+                                           2 * sizeof(std::int64_t))) {
+        if (memory_) {
+            // The block is zeroed, which is what each slot starts from but the items: none yet.
+            std::uninitialized_default_construct_n(Buffers(), buffers_);
+            std::uninitialized_default_construct_n(Texts(), slots_);
+            std::fill_n(ReadyItems(), slots_, -1);
+            std::fill_n(RenderedItems(), slots_, -1);
+        }
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    ~Workspace() {
+        if (memory_) {
+            std::destroy_n(Buffers(), buffers_);
+        }
+    }
+
+    [[nodiscard]] bool IsReady() const noexcept { return static_cast<bool>(memory_); }
+
+    [[nodiscard]] ChunkBuffers* Buffers() const noexcept {
+        return std::launder(reinterpret_cast<ChunkBuffers*>(memory_.Data()));
+    }
+    [[nodiscard]] std::uint64_t* Words() const noexcept {
+        return reinterpret_cast<std::uint64_t*>(memory_.Data() + BufferBytes());
+    }
+    [[nodiscard]] ItemText* Texts() const noexcept {
+        return reinterpret_cast<ItemText*>(Words() + slots_ * slotWords_);
+    }
+    [[nodiscard]] std::int64_t* ReadyItems() const noexcept {
+        return reinterpret_cast<std::int64_t*>(Texts() + slots_);
+    }
+    [[nodiscard]] std::int64_t* RenderedItems() const noexcept { return ReadyItems() + slots_; }
+
+private:
+    [[nodiscard]] std::size_t BufferBytes() const noexcept {
+        return buffers_ * sizeof(ChunkBuffers);
+    }
+
+    std::size_t buffers_;
+    std::size_t slots_;
+    std::size_t slotWords_;
+    rtl::MappedMemory memory_;
+};
+static_assert(sizeof(ChunkBuffers) % alignof(std::uint64_t) == 0 &&
+              sizeof(ItemText) % alignof(std::int64_t) == 0);
+
 class SharedRangeScan {
 public:
-    SharedRangeScan(std::int32_t first, std::int32_t last, const ItemPlan& plan)
+    SharedRangeScan(std::int32_t first, std::int32_t last, const ItemPlan& plan,
+                    rtl::TextSink* text)
         : first_(first), last_(last), plan_(plan),
           slotCount_(static_cast<std::size_t>(plan.workers * ItemsAheadPerWorker)),
           slotWords_(static_cast<std::size_t>(plan.chunksPerItem * ChunkSize) / WordBits),
-          slots_(std::make_unique<std::uint64_t[]>(slotCount_ * slotWords_)),
-          slotFreed_(std::make_unique<std::condition_variable[]>(slotCount_)),
-          readyItem_(slotCount_, -1) {}
+          workspace_(static_cast<std::size_t>(plan.workers), slotCount_, slotWords_),
+          ring_(text != nullptr && text->IsTaking() ? rtl::MappedMemory(TextRingSize)
+                                                    : rtl::MappedMemory()),
+          text_(text), readyItem_(workspace_.ReadyItems()),
+          renderedItem_(workspace_.RenderedItems()), texts_(workspace_.Texts()) {
+        workers_.reserve(static_cast<std::size_t>(plan.workers));
+    }
     SharedRangeScan(const SharedRangeScan&) = delete;
     SharedRangeScan& operator=(const SharedRangeScan&) = delete;
     ~SharedRangeScan() { StopWorkers(); }
+
+    // Whether the scan has its memory, the ring for a text that takes lines among it; without
+    // it, the calling thread scans alone, as it would with a single processor.
+    [[nodiscard]] bool IsReady() const noexcept {
+        return workspace_.IsReady() && (ring_ || text_ == nullptr || !text_->IsTaking());
+    }
 
     // Starts the threads that scan besides the calling thread, plan.workers - 1. A thread the
     // system cannot start is left out: the others share its items.
     void StartWorkers();
 
     // Appends every item's lines in order, as each is scanned, scanning items itself while the
-    // next one is not ready; rethrows a worker's failure.
-    void AppendAll(rtl::TStringList& list, ScanProgress* progress);
+    // next one is not ready; with a text, returns once it has taken every line. Gives the
+    // position past last, or that of the line the list had no memory for; rethrows a worker's
+    // failure.
+    ScanPosition AppendAll(rtl::TStringList& list, ScanProgress* progress);
 
     // Tells the workers to stop after their current item, and joins them.
     void StopWorkers() noexcept;
 
 private:
+    using Lock = std::unique_lock<std::mutex>;
+
     void Work(ChunkBuffers& buffers) noexcept;
-    // Waits until the item's slot is free; false when the scan stops first.
+    // Waits until the item's slot is free, rendering items meanwhile; false when the scan stops
+    // first.
     bool WaitForSlot(std::int64_t item);
+    // Renders items while any are left to render, for a worker with no item left to scan.
+    void RenderRest();
     void ScanItem(std::int64_t item, ChunkBuffers& buffers);
     void Publish(std::int64_t item);
     void Fail(std::exception_ptr failure) noexcept;
     // Takes the next item where its slot is free, or gives -1. Only for the calling thread,
     // which must not wait for a slot that only it can free.
     std::int64_t TakeItemInReach() noexcept;
-    // Scans items in reach until the item is scanned, then waits for it; rethrows a worker's
-    // failure instead.
+    // Scans or renders items until the item is scanned; rethrows a worker's failure instead.
     std::span<const std::uint64_t> WaitForItem(std::int64_t item);
-    void Release(std::int64_t item);
+    // Appends the item's lines, counting on in position; false where the list had no memory.
+    [[nodiscard]] bool AppendLines(rtl::TStringList& list, std::int64_t item,
+                                   std::span<const std::uint64_t> verdicts, ScanPosition& position);
+    // Hands the appended item on to be rendered, or frees its slot where there is no text.
+    void HandOver(std::int64_t item, std::int32_t counterBefore, std::int32_t counterAfter);
+    // Sets aside room in the ring for the item's text, rendering items while there is none.
+    void TakeRoom(ItemText& text, std::int64_t item, std::int32_t counterAfter);
+    // Renders the next item due, if any, and writes what is then due in order; gives whether
+    // there was one.
+    bool RenderOne(Lock& lock);
+    void Render(std::int64_t item) noexcept;
+    void WriteInOrder(Lock& lock);
+    // Renders items until the text has taken every line; rethrows a worker's failure instead.
+    void WaitUntilWritten();
+    void RethrowFailure() const;
 
     [[nodiscard]] std::int64_t FirstOf(std::int64_t item) const noexcept {
         return first_ + item * plan_.chunksPerItem * ChunkSize;
@@ -88,10 +202,28 @@ private:
         return std::min(FirstOf(item + 1), std::int64_t{last_} + 1);
     }
     [[nodiscard]] std::span<std::uint64_t> SlotOf(std::int64_t item) const noexcept {
-        return {&slots_[SlotIndexOf(item) * slotWords_], slotWords_};
+        return {workspace_.Words() + SlotIndexOf(item) * slotWords_, slotWords_};
+    }
+    [[nodiscard]] std::span<const std::uint64_t> VerdictsOf(std::int64_t item) const noexcept {
+        const auto numbers = static_cast<std::size_t>(EndOf(item) - FirstOf(item));
+        return SlotOf(item).first((numbers + WordBits - 1) / WordBits);
     }
     [[nodiscard]] std::size_t SlotIndexOf(std::int64_t item) const noexcept {
         return static_cast<std::size_t>(item) % slotCount_;
+    }
+    [[nodiscard]] char* RingAt(std::uint64_t position) const noexcept {
+        return reinterpret_cast<char*>(ring_.Data()) + position % TextRingSize;
+    }
+    // Whether items are rendered and written: while the text takes them, and to the end once
+    // they are.
+    [[nodiscard]] bool Renders() const noexcept { return static_cast<bool>(ring_); }
+    // Items before this have given their slots back: appended, or where they are rendered,
+    // written.
+    [[nodiscard]] std::int64_t Released() const noexcept {
+        return Renders() ? written_ : appended_;
+    }
+    [[nodiscard]] bool IsSlotFree(std::int64_t item) const noexcept {
+        return item < Released() + static_cast<std::int64_t>(slotCount_);
     }
 
     const std::int32_t first_;
@@ -100,35 +232,46 @@ private:
     const std::size_t slotCount_;
     const std::size_t slotWords_;
     // Each item's verdicts in its slot, a bit a number, packed by the worker so that the calling
-    // thread visits only the accepted numbers.
-    const std::unique_ptr<std::uint64_t[]> slots_;
-    std::vector<std::unique_ptr<ChunkBuffers>> buffers_;
-    std::vector<std::thread> workers_;
+    // thread visits only the accepted numbers; its text in the ring.
+    const Workspace workspace_;
+    const rtl::MappedMemory ring_;
+    rtl::TextSink* const text_;
+    std::vector<std::unique_ptr<rtl::WorkerThread>> workers_;
     std::atomic<std::int64_t> nextItem_ = 0;
+    // Where the next text goes in the ring; only the calling thread uses it.
+    std::uint64_t ringHead_ = 0;
 
     std::mutex mutex_;
-    std::condition_variable itemScanned_;
-    // One a slot: only the worker whose item goes there next waits for it.
-    const std::unique_ptr<std::condition_variable[]> slotFreed_;
-    // Guarded by mutex_: the item each slot holds once scanned, the items appended so far,
-    // whether the workers are to stop, and the first failure of a worker.
-    std::vector<std::int64_t> readyItem_;
+    // The workers wait here for a free slot or an item to render, the calling thread on its own.
+    std::condition_variable workChanged_;
+    std::condition_variable callerWoken_;
+    // Guarded by mutex_: the item each slot holds once scanned and once rendered, the items
+    // appended, rendered (or being rendered) and written so far, the ring's room given back,
+    // whether one thread is writing, whether the workers are to stop, and the first failure of
+    // a worker.
+    std::int64_t* const readyItem_;
+    std::int64_t* const renderedItem_;
+    ItemText* const texts_;
     std::int64_t appended_ = 0;
+    std::int64_t nextToRender_ = 0;
+    std::int64_t written_ = 0;
+    std::uint64_t ringTail_ = 0;
+    bool writing_ = false;
     bool stopping_ = false;
     std::exception_ptr failure_;
 };
 
 void SharedRangeScan::StartWorkers() {
-    const auto threads = static_cast<std::size_t>(plan_.workers);
-    buffers_.reserve(threads);
-    workers_.reserve(threads);
-    buffers_.push_back(std::make_unique<ChunkBuffers>());
-    while (buffers_.size() < threads) {
-        ChunkBuffers& buffers = *buffers_.emplace_back(std::make_unique<ChunkBuffers>());
+    for (int worker = 1; worker < plan_.workers; ++worker) {
+        ChunkBuffers& buffers = workspace_.Buffers()[worker];
         try {
-            workers_.emplace_back([this, &buffers] { Work(buffers); });
+            workers_.push_back(
+                std::make_unique<rtl::WorkerThread>([this, &buffers] { Work(buffers); }));
         } catch (const std::system_error&) {
             // No more threads to be had: a scan with fewer is slower, not wrong.
+            break;
+        } catch (const std::bad_alloc&) {
+            // Nor memory to start another.
             break;
         }
     }
@@ -139,12 +282,7 @@ void SharedRangeScan::StopWorkers() noexcept {
         const std::scoped_lock lock(mutex_);
         stopping_ = true;
     }
-    for (std::size_t slot = 0; slot < slotCount_; ++slot) {
-        slotFreed_[slot].notify_all();
-    }
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
+    workChanged_.notify_all();
     workers_.clear();
 }
 
@@ -157,17 +295,37 @@ void SharedRangeScan::Work(ChunkBuffers& buffers) noexcept {
             ScanItem(item, buffers);
             Publish(item);
         }
+        RenderRest();
     } catch (...) {
         Fail(std::current_exception());
     }
 }
 
+// Rendering comes first: it is what frees the slots.
 bool SharedRangeScan::WaitForSlot(std::int64_t item) {
-    std::unique_lock lock(mutex_);
-    slotFreed_[SlotIndexOf(item)].wait(lock, [&] {
-        return stopping_ || item < appended_ + static_cast<std::int64_t>(slotCount_);
-    });
-    return !stopping_;
+    Lock lock(mutex_);
+    while (!stopping_) {
+        if (RenderOne(lock)) {
+            continue;
+        }
+        if (IsSlotFree(item)) {
+            return true;
+        }
+        workChanged_.wait(lock);
+    }
+    return false;
+}
+
+void SharedRangeScan::RenderRest() {
+    if (!Renders()) {
+        return;
+    }
+    Lock lock(mutex_);
+    while (!stopping_ && nextToRender_ < plan_.items) {
+        if (!RenderOne(lock)) {
+            workChanged_.wait(lock);
+        }
+    }
 }
 
 void SharedRangeScan::ScanItem(std::int64_t item, ChunkBuffers& buffers) {
@@ -189,7 +347,7 @@ void SharedRangeScan::Publish(std::int64_t item) {
         const std::scoped_lock lock(mutex_);
         readyItem_[SlotIndexOf(item)] = item;
     }
-    itemScanned_.notify_one();
+    callerWoken_.notify_one();
 }
 
 void SharedRangeScan::Fail(std::exception_ptr failure) noexcept {
@@ -199,13 +357,18 @@ void SharedRangeScan::Fail(std::exception_ptr failure) noexcept {
             failure_ = std::move(failure);
         }
     }
-    itemScanned_.notify_one();
+    callerWoken_.notify_one();
+}
+
+void SharedRangeScan::RethrowFailure() const {
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
 }
 
 std::int64_t SharedRangeScan::TakeItemInReach() noexcept {
-    // Only this thread changes appended_.
     const std::int64_t reach =
-        std::min(plan_.items, appended_ + static_cast<std::int64_t>(slotCount_));
+        std::min(plan_.items, Released() + static_cast<std::int64_t>(slotCount_));
     std::int64_t next = nextItem_.load();
     while (next < reach) {
         if (nextItem_.compare_exchange_weak(next, next + 1)) {
@@ -216,53 +379,162 @@ std::int64_t SharedRangeScan::TakeItemInReach() noexcept {
 }
 
 std::span<const std::uint64_t> SharedRangeScan::WaitForItem(std::int64_t item) {
-    const auto scanned = [&] { return failure_ || readyItem_[SlotIndexOf(item)] == item; };
-    std::unique_lock lock(mutex_);
-    while (!scanned()) {
-        const std::int64_t taken = TakeItemInReach();
-        if (taken < 0) {
-            itemScanned_.wait(lock, scanned);
-            break;
+    Lock lock(mutex_);
+    while (!failure_ && readyItem_[SlotIndexOf(item)] != item) {
+        if (const std::int64_t taken = TakeItemInReach(); taken >= 0) {
+            lock.unlock();
+            ScanItem(taken, workspace_.Buffers()[0]);
+            lock.lock();
+            readyItem_[SlotIndexOf(taken)] = taken;
+            continue;
         }
-        lock.unlock();
-        ScanItem(taken, *buffers_.front());
-        Publish(taken);
-        lock.lock();
+        if (!RenderOne(lock)) {
+            callerWoken_.wait(lock);
+        }
     }
-    if (failure_) {
-        std::rethrow_exception(failure_);
-    }
-    return SlotOf(item);
+    RethrowFailure();
+    return VerdictsOf(item);
 }
 
-void SharedRangeScan::Release(std::int64_t item) {
+bool SharedRangeScan::AppendLines(rtl::TStringList& list, std::int64_t item,
+                                  std::span<const std::uint64_t> verdicts, ScanPosition& position) {
+    try {
+        ForEachAccepted(verdicts, FirstOf(item), [&](std::int32_t n) {
+            position.next = n;
+            AddResultLine(list, position.counter + 1, n);
+            ++position.counter;
+        });
+    } catch (const std::bad_alloc&) {
+        // Not the end of the run while other threads hold memory: once they have given it back
+        // the calling thread tries again alone, and that failure ends the run.
+        return false;
+    }
+    return true;
+}
+
+void SharedRangeScan::HandOver(std::int64_t item, std::int32_t counterBefore,
+                               std::int32_t counterAfter) {
+    if (Renders()) {
+        ItemText& text = texts_[SlotIndexOf(item)];
+        text.counterBefore = counterBefore;
+        text.lines = counterAfter - counterBefore;
+        TakeRoom(text, item, counterAfter);
+    }
     {
         const std::scoped_lock lock(mutex_);
         appended_ = item + 1;
     }
-    slotFreed_[SlotIndexOf(item)].notify_all();
+    if (Renders()) {
+        workChanged_.notify_one();
+    } else {
+        workChanged_.notify_all();
+    }
 }
 
-void SharedRangeScan::AppendAll(rtl::TStringList& list, ScanProgress* progress) {
-    std::int32_t counter = 0;
-    for (std::int64_t item = 0; item < plan_.items; ++item) {
-        const std::span<const std::uint64_t> verdicts = WaitForItem(item);
-        const std::int64_t itemFirst = FirstOf(item);
-        const std::int64_t itemEnd = EndOf(item);
-        const auto numbers = static_cast<std::size_t>(itemEnd - itemFirst);
-        for (std::size_t word = 0; word * WordBits < numbers; ++word) {
-            const auto wordFirst =
-                static_cast<std::int32_t>(itemFirst + static_cast<std::int64_t>(word * WordBits));
-            for (std::uint64_t bits = verdicts[word]; bits != 0; bits &= bits - 1) {
-                ++counter;
-                AddResultLine(list, counter, wordFirst + std::countr_zero(bits));
-            }
-        }
-        Release(item);
-        if (progress != nullptr) {
-            progress->Advanced(static_cast<std::int32_t>(itemEnd - 1), counter);
+// Texts are given back in the order they are set aside, so the ring is used round and round; a
+// text that would not fit before its end starts at its beginning again.
+void SharedRangeScan::TakeRoom(ItemText& text, std::int64_t item, std::int32_t counterAfter) {
+    text.room = text_->IsTaking()
+                    ? static_cast<std::size_t>(text.lines) *
+                          ResultLineRoom(counterAfter, static_cast<std::int32_t>(EndOf(item) - 1))
+                    : 0;
+    if (text.room > TextRingSize) {
+        text_->Abandon();
+        text.room = 0;
+    }
+    std::uint64_t start = ringHead_;
+    if (start % TextRingSize + text.room > TextRingSize) {
+        start += TextRingSize - start % TextRingSize;
+    }
+    Lock lock(mutex_);
+    // Where nothing is in flight, nothing stands in the way, wherever the text starts.
+    while (!failure_ && ringTail_ != ringHead_ && start + text.room - ringTail_ > TextRingSize) {
+        if (!RenderOne(lock)) {
+            callerWoken_.wait(lock);
         }
     }
+    RethrowFailure();
+    text.start = start;
+    ringHead_ = start + text.room;
+}
+
+bool SharedRangeScan::RenderOne(Lock& lock) {
+    if (!Renders() || nextToRender_ == appended_) {
+        return false;
+    }
+    const std::int64_t item = nextToRender_++;
+    lock.unlock();
+    Render(item);
+    lock.lock();
+    renderedItem_[SlotIndexOf(item)] = item;
+    WriteInOrder(lock);
+    return true;
+}
+
+void SharedRangeScan::Render(std::int64_t item) noexcept {
+    ItemText& text = texts_[SlotIndexOf(item)];
+    if (text.room == 0) {
+        text.size = 0;
+        return;
+    }
+    char* const begin = RingAt(text.start);
+    char* out = begin;
+    std::int32_t counter = text.counterBefore;
+    ForEachAccepted(VerdictsOf(item), FirstOf(item),
+                    [&](std::int32_t n) { out = WriteResultLine(out, ++counter, n); });
+    text.size = static_cast<std::size_t>(out - begin);
+}
+
+// One thread writes at a time, every item rendered in order that it finds; the others go on.
+void SharedRangeScan::WriteInOrder(Lock& lock) {
+    if (writing_) {
+        return;
+    }
+    writing_ = true;
+    while (written_ < appended_ && renderedItem_[SlotIndexOf(written_)] == written_) {
+        const std::int64_t item = written_;
+        const ItemText& text = texts_[SlotIndexOf(item)];
+        lock.unlock();
+        if (text.size > 0) {
+            text_->Append({RingAt(text.start), text.size}, static_cast<std::size_t>(text.lines));
+        }
+        lock.lock();
+        written_ = item + 1;
+        ringTail_ = text.start + text.room;
+        workChanged_.notify_all();
+        callerWoken_.notify_one();
+    }
+    writing_ = false;
+}
+
+void SharedRangeScan::WaitUntilWritten() {
+    if (!Renders()) {
+        return;
+    }
+    Lock lock(mutex_);
+    while (!failure_ && written_ < plan_.items) {
+        if (!RenderOne(lock)) {
+            callerWoken_.wait(lock);
+        }
+    }
+    RethrowFailure();
+}
+
+ScanPosition SharedRangeScan::AppendAll(rtl::TStringList& list, ScanProgress* progress) {
+    ScanPosition position{.next = first_, .counter = 0};
+    for (std::int64_t item = 0; item < plan_.items; ++item) {
+        const std::span<const std::uint64_t> verdicts = WaitForItem(item);
+        const std::int32_t counterBefore = position.counter;
+        if (!AppendLines(list, item, verdicts, position)) {
+            return position;
+        }
+        HandOver(item, counterBefore, position.counter);
+        if (progress != nullptr) {
+            progress->Advanced(static_cast<std::int32_t>(EndOf(item) - 1), position.counter);
+        }
+    }
+    WaitUntilWritten();
+    return {.next = std::int64_t{last_} + 1, .counter = position.counter};
 }
 
 } // namespace
@@ -278,12 +550,28 @@ ItemPlan PlanItems(std::int32_t first, std::int32_t last, int threadCount) noexc
             .workers = static_cast<int>(std::min(threads, items))};
 }
 
-void ScanShared(std::int32_t first, std::int32_t last, const ItemPlan& plan, rtl::TStringList& list,
-                ScanProgress* progress) {
-    SharedRangeScan scan(first, last, plan);
-    scan.StartWorkers();
-    scan.AppendAll(list, progress);
-    scan.StopWorkers();
+ScanPosition ScanShared(std::int32_t first, std::int32_t last, const ItemPlan& plan,
+                        rtl::TStringList& list, ScanProgress* progress, rtl::TextSink* text) {
+    ScanPosition position{.next = first, .counter = 0};
+    std::unique_ptr<SharedRangeScan> scan;
+    try {
+        scan = std::make_unique<SharedRangeScan>(first, last, plan, text);
+    } catch (const std::bad_alloc&) {
+        // Too little memory to share the scan: the calling thread scans the range alone.
+    }
+    if (scan && !scan->IsReady()) {
+        scan.reset();
+    }
+    if (scan) {
+        scan->StartWorkers();
+        position = scan->AppendAll(list, progress);
+        // Joined and given back before the calling thread goes on alone, where it must.
+        scan.reset();
+    }
+    if (position.next <= last && text != nullptr) {
+        text->Abandon();
+    }
+    return position;
 }
 
 } // namespace prime

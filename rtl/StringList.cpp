@@ -203,6 +203,7 @@ void TStringList::Add(std::string_view line) {
     char* room = Append(segments_.back().blocks, size);
     std::memcpy(room, line.data(), line.size());
     std::memcpy(room + line.size(), LineBreak.data(), LineBreak.size());
+    ++segments_.back().lines;
     textSize_ += size;
     ++count_;
 }
@@ -226,6 +227,7 @@ void TStringList::StartRun(std::uint32_t counter, std::string_view separator, st
     run.firstValue = value;
     run.lastCounter = counter;
     run.lastValue = value;
+    run.lines = 1;
     segments_.push_back(std::move(run));
 }
 
@@ -249,6 +251,7 @@ void TStringList::AddNumbered(std::uint32_t counter, std::string_view separator,
         AppendStep(*run, value - run->lastValue);
         run->lastCounter = counter;
         run->lastValue = value;
+        ++run->lines;
     } else {
         StartRun(counter, separator, value);
     }
@@ -269,6 +272,10 @@ struct TStringList::TextCursor::State {
     [[nodiscard]] std::size_t FillPlain(std::span<char> buffer) noexcept;
     [[nodiscard]] std::size_t FillNumbered(std::span<char> buffer) noexcept;
     void NextSegment() noexcept;
+    // Moves past lines lines, fewer than the current segment holds, without rendering them.
+    void SkipPlain(std::size_t lines) noexcept;
+    void SkipNumbered(std::size_t lines) noexcept;
+    void Skip(std::uint64_t lines) noexcept;
 
     const TStringList* list_;
     Position at_;
@@ -279,8 +286,10 @@ struct TStringList::TextCursor::State {
     NumberedLine line_;
 };
 
-TStringList::TextCursor::TextCursor(const TStringList& list)
-    : state_(std::make_unique<State>(list)) {}
+TStringList::TextCursor::TextCursor(const TStringList& list, std::uint64_t firstLine)
+    : state_(std::make_unique<State>(list)) {
+    state_->Skip(firstLine);
+}
 
 TStringList::TextCursor::~TextCursor() = default;
 
@@ -294,6 +303,53 @@ void TStringList::TextCursor::State::NextSegment() noexcept {
     at_.offset = 0;
     pending_ = false;
     started_ = false;
+}
+
+void TStringList::TextCursor::State::Skip(std::uint64_t lines) noexcept {
+    const std::vector<Segment>& segments = list_->segments_;
+    while (at_.segment < segments.size() && lines >= segments[at_.segment].lines) {
+        lines -= segments[at_.segment].lines;
+        NextSegment();
+    }
+    if (lines == 0) {
+        return;
+    }
+    if (segments[at_.segment].numbered) {
+        SkipNumbered(static_cast<std::size_t>(lines));
+    } else {
+        SkipPlain(static_cast<std::size_t>(lines));
+    }
+}
+
+void TStringList::TextCursor::State::SkipPlain(std::size_t lines) noexcept {
+    const std::vector<Block>& blocks = list_->segments_[at_.segment].blocks;
+    while (lines > 0) {
+        const Block& block = blocks[at_.block];
+        const bool endsLine = block.bytes[at_.offset] == LineBreak.back();
+        if (++at_.offset == block.used) {
+            ++at_.block;
+            at_.offset = 0;
+        }
+        lines -= endsLine ? 1 : 0;
+    }
+}
+
+// The current line is left made and pending, as after the run's first line is made.
+void TStringList::TextCursor::State::SkipNumbered(std::size_t lines) noexcept {
+    const Segment& run = list_->segments_[at_.segment];
+    line_.Start(run.firstCounter, run.separator, run.firstValue);
+    started_ = true;
+    pending_ = true;
+    for (; lines > 0; --lines) {
+        const Block& block = run.blocks[at_.block];
+        std::uint32_t step = 0;
+        at_.offset += DecodeStep(block.bytes.get() + at_.offset, step);
+        line_.Advance(run.separator, step);
+        if (at_.offset == block.used) {
+            ++at_.block;
+            at_.offset = 0;
+        }
+    }
 }
 
 std::size_t TStringList::TextCursor::State::FillPlain(std::span<char> buffer) noexcept {

@@ -50,8 +50,9 @@ public:
     // neither changed nor destroyed.
     class TextCursor {
     public:
-        // Raises std::bad_alloc when memory runs out.
-        explicit TextCursor(const TStringList& list);
+        // Starts at the list's first line, or at its line firstLine (counted from 0; the end
+        // where the list has no more lines). Raises std::bad_alloc when memory runs out.
+        explicit TextCursor(const TStringList& list, std::uint64_t firstLine = 0);
         TextCursor(const TextCursor&) = delete;
         TextCursor& operator=(const TextCursor&) = delete;
         ~TextCursor();
@@ -77,6 +78,7 @@ private:
 
     struct Segment {
         bool numbered = false;
+        std::size_t lines = 0;
         std::vector<Block> blocks;
         // Numbered runs only: the shared separator, the first line's counter and value, and
         // the last line's, which the next line continues from.

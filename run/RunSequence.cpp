@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,12 +38,29 @@ std::string Concat(std::initializer_list<std::string_view> pieces) {
     return text;
 }
 
+// A range that reaches a negative number fails before any line and leaves the file untouched,
+// and an empty one has no lines to take: both are saved whole, as any range where the file
+// cannot take lines while they are found.
+std::unique_ptr<rtl::StreamedReplacement> BeginResultFile(std::int32_t first, std::int32_t last,
+                                                          const std::string& path) {
+    if (first < 0 || last < first) {
+        return nullptr;
+    }
+    return rtl::BeginReplacement(path);
+}
+
 } // namespace
 
 void RunSequence(char timeSeparator) {
     rtl::WriteConsoleLine(Concat({BannerHead, rtl::GetArgument(0), BannerTail}));
     const std::int32_t first = rtl::TextToInteger(rtl::GetArgument(1));
     const std::int32_t last = rtl::TextToInteger(rtl::GetArgument(2));
+    const std::string executable = rtl::GetArgument(0);
+    const std::string resultPath = Concat({rtl::DirectoryOf(executable), ResultFileName});
+    // The file takes the lines as they are found, so that little is left to write after the
+    // scan; begun before the first clock reading, so that the elapsed time stays the scan's.
+    const std::unique_ptr<rtl::StreamedReplacement> streamed =
+        BeginResultFile(first, last, resultPath);
 
     const RunInstant startTime = ReadRunClock();
     rtl::WriteConsoleLine(Concat(
@@ -53,7 +71,7 @@ void RunSequence(char timeSeparator) {
     std::unique_ptr<rtl::TStringList> resultList;
     // Erased by its end also when a failure leaves the scan, before the failure is reported.
     ProgressLine progressLine(first, last, StandardErrorTerminal());
-    prime::FindPrimes(first, last, resultList, progressLine.ObserverIfWatched());
+    prime::FindPrimes(first, last, resultList, progressLine.ObserverIfWatched(), streamed.get());
 
     const RunInstant stopTime = ReadRunClock();
     progressLine.Erase();
@@ -63,8 +81,7 @@ void RunSequence(char timeSeparator) {
     rtl::WriteConsoleLine(ElapsedLine(elapsedTime, timeSeparator));
 
     resultList->Add(ElapsedLine(elapsedTime, timeSeparator));
-    const std::string executable = rtl::GetArgument(0);
-    rtl::SaveLinesToFile(*resultList, Concat({rtl::DirectoryOf(executable), ResultFileName}));
+    rtl::SaveLinesToFile(*resultList, resultPath, streamed.get());
 
     rtl::WriteConsoleLine(Concat({FirstClosingHead, executable}));
     rtl::WriteConsoleLine(SecondClosingLine);

@@ -74,16 +74,25 @@ std::array<char, 32> DescriptorPath(int fd) noexcept {
 TemporaryFile::TemporaryFile(int directory, const char* target, Naming naming, mode_t mode) noexcept
     : directory_(directory), target_(target), mode_(mode),
       prefixLength_(WritePrefix(target, LongestNameIn(directory), candidate_)) {
-    if (naming == Naming::LateWhereAllowed && CreateUnnamed()) {
+    if (naming != Naming::Early && CreateUnnamed()) {
+        return;
+    }
+    if (naming == Naming::UnnamedOnly) {
+        failure_ = ENOTSUP;
         return;
     }
     static_cast<void>(CreateNamed());
 }
 
 TemporaryFile::~TemporaryFile() {
+    Discard();
+}
+
+void TemporaryFile::Discard() noexcept {
     static_cast<void>(Close());
     if (named_ && !moved_) {
         ::unlinkat(directory_, candidate_.data(), 0);
+        named_ = false;
     }
 }
 

@@ -24,6 +24,7 @@ public:
         LateWhereAllowed, // without a name until NameAndClose(), where the file system and the
                           // system allow it; otherwise as Early
         Early,            // under a fresh name from the start
+        UnnamedOnly,      // without a name until NameAndClose(), or not made at all
     };
 
     // Creates the file in the directory open as directory, to be moved over the name target
@@ -58,6 +59,9 @@ public:
     // Moves the named, closed file over the target. Gives 0 or the errno of the failure, after
     // which the file is still removed on destruction.
     [[nodiscard]] int MoveOver() noexcept;
+
+    // Closes and removes the file now, as destruction would.
+    void Discard() noexcept;
 
 private:
     void MakeFreshName() noexcept;

@@ -433,32 +433,68 @@ CARRIED_OVER = [
 
 
 def interrupted(name: str, fault: str, status: int, result: Expect,
-                without_proc: bool = False) -> Case:
+                without_proc: bool = False, stdout: Expect = UP_TO_ELAPSED_10_TO_20,
+                arrange: tuple = (), files: dict = None) -> Case:
     """A run of 10 to 20 over an old result file, hit by a signal at a system call of the
     save; its lines reach a terminal as they are written."""
-    return Case(name, ["10", "20"], UP_TO_ELAPSED_10_TO_20, NOTHING, status, {RESULT: result},
+    return Case(name, ["10", "20"], stdout, NOTHING, status, {RESULT: result, **(files or {})},
                 Launch(stdout=TERMINAL, injected=fault, without_proc=without_proc),
-                (harness.existing_file(RESULT, OLD_RESULT),))
+                (harness.existing_file(RESULT, OLD_RESULT),) + arrange)
 
 
-# Every signal whose default ends the process, but those that cannot wait, waits until the new
-# file is in place, also where the temporary file has a name from the start (no /proc); only
-# KILL cuts the save short, and then the old file stays.
+ENDING_SIGNALS = [("TERM", signal.SIGTERM), ("INT", signal.SIGINT), ("HUP", signal.SIGHUP),
+                  ("USR1", signal.SIGUSR1), ("USR2", signal.SIGUSR2), ("ALRM", signal.SIGALRM),
+                  ("VTALRM", signal.SIGVTALRM), ("PROF", signal.SIGPROF),
+                  ("PWR", signal.SIGPWR), ("POLL", signal.SIGIO), ("STKFLT", signal.SIGSTKFLT),
+                  ("RTMIN", signal.SIGRTMIN), ("RTMAX", signal.SIGRTMAX)]
+INTERRUPTING = [("TERM", signal.SIGTERM), ("INT", signal.SIGINT), ("HUP", signal.SIGHUP)]
+SECOND_NAME = (harness.hard_link("second-name.txt", RESULT),)
+
+# The lines go to a temporary file that nothing names and that vanishes with the process, so a
+# signal ends the run at once and the old file stays, while the lines are written during the
+# scan and while the new file is flushed. Every signal whose default ends the process, but those
+# that cannot wait, waits only from the naming of the new file to the directory's sync, and then
+# the new file stands; where the temporary file has a name from the start (no /proc) it waits
+# from the making of that file. Written in place, the signals wait from the emptying to the
+# close; before it the old file stays. Only KILL cuts a save short.
 INTERRUPTED_SAVES = [
-    interrupted(f"{name} while the new file is flushed: the save completes, then the run ends",
-                f"fsync:signal={int(number)}:when=1", -number, result_file(TEN_TO_20))
-    for name, number in [("TERM", signal.SIGTERM), ("INT", signal.SIGINT),
-                         ("HUP", signal.SIGHUP), ("USR1", signal.SIGUSR1),
-                         ("USR2", signal.SIGUSR2), ("ALRM", signal.SIGALRM),
-                         ("VTALRM", signal.SIGVTALRM), ("PROF", signal.SIGPROF),
-                         ("PWR", signal.SIGPWR), ("POLL", signal.SIGIO),
-                         ("STKFLT", signal.SIGSTKFLT), ("RTMIN", signal.SIGRTMIN),
-                         ("RTMAX", signal.SIGRTMAX)]
+    interrupted(f"{name} while the lines are written during the scan: the run ends, the old file "
+                "stays", f"sync_file_range:signal={int(number)}:when=1", -number,
+                Expect(OLD_RESULT), stdout=console(10, 20, lines=3))
+    for name, number in INTERRUPTING
+] + [
+    interrupted(f"{name} while the new file is flushed: the run ends, the old file stays",
+                f"fsync:signal={int(number)}:when=1", -number, Expect(OLD_RESULT))
+    for name, number in INTERRUPTING
+] + [
+    interrupted(f"{name} while the new file is named: the save completes, then the run ends",
+                f"linkat:signal={int(number)}:when=1", -number, result_file(TEN_TO_20))
+    for name, number in INTERRUPTING
+] + [
+    interrupted(f"{name} while the new file is moved into place: the save completes, then the "
+                "run ends", f"renameat:signal={int(number)}:when=1", -number,
+                result_file(TEN_TO_20))
+    for name, number in INTERRUPTING
+] + [
+    interrupted(f"{name} while the directory is synced: the save completes, then the run ends",
+                f"fsync:signal={int(number)}:when=2", -number, result_file(TEN_TO_20))
+    for name, number in ENDING_SIGNALS
 ] + [
     interrupted(f"no /proc, {name} while the named temporary file is flushed: the save "
                 "completes, no temporary file stays", f"fsync:signal={int(number)}:when=1",
                 -number, result_file(TEN_TO_20), without_proc=True)
     for name, number in [("USR1", signal.SIGUSR1), ("ALRM", signal.SIGALRM)]
+] + [
+    interrupted(f"in place, {name} as the file is locked: the run ends, the old file stays",
+                f"flock:signal={int(number)}:when=1", -number, Expect(OLD_RESULT),
+                arrange=SECOND_NAME, files={"second-name.txt": Expect(OLD_RESULT)})
+    for name, number in INTERRUPTING
+] + [
+    interrupted(f"in place, {name} as the file is {step}: the save completes, then the run ends",
+                f"{call}:signal={int(number)}:when=1", -number, result_file(TEN_TO_20),
+                arrange=SECOND_NAME, files={"second-name.txt": result_file(TEN_TO_20)})
+    for name, number in INTERRUPTING
+    for step, call in [("emptied", "ftruncate"), ("flushed", "fsync")]
 ] + [
     interrupted("KILL while the new file is flushed: the old file stays",
                 "fsync:signal=KILL:when=1", -signal.SIGKILL, Expect(OLD_RESULT)),
