@@ -311,7 +311,7 @@ void TStringList::TextCursor::State::Skip(std::uint64_t lines) noexcept {
         lines -= segments[at_.segment].lines;
         NextSegment();
     }
-    if (lines == 0) {
+    if (at_.segment == segments.size() || lines == 0) {
         return;
     }
     if (segments[at_.segment].numbered) {

@@ -181,7 +181,21 @@ private:
     TemporaryFile temporary_;
 };
 
+// Discards a temporary file when it goes out of scope, unless it has been moved into place.
+class DiscardedUnlessMoved {
+public:
+    explicit DiscardedUnlessMoved(TemporaryFile& temporary) noexcept : temporary_(temporary) {}
+    DiscardedUnlessMoved(const DiscardedUnlessMoved&) = delete;
+    DiscardedUnlessMoved& operator=(const DiscardedUnlessMoved&) = delete;
+    ~DiscardedUnlessMoved() { temporary_.Discard(); }
+
+private:
+    TemporaryFile& temporary_;
+};
+
+// A failure leaves nothing behind at once, also where the replacement was begun long before.
 void Replacement::Complete(TextSource& rest) {
+    const DiscardedUnlessMoved discarded(temporary_);
     const int fd = temporary_.Descriptor();
     if (!WritePieces(fd, rest)) {
         RaiseWriteError();

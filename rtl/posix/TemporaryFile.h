@@ -60,7 +60,8 @@ public:
     // which the file is still removed on destruction.
     [[nodiscard]] int MoveOver() noexcept;
 
-    // Closes and removes the file now, as destruction would.
+    // Closes the file now and removes it unless it has been moved over the target, as
+    // destruction would.
     void Discard() noexcept;
 
 private:

@@ -3,11 +3,13 @@
 #include "prime/FindPrimes.h"
 #include "rtl/Exceptions.h"
 #include "support/ListText.h"
+#include "support/RecordedText.h"
 
 #include "tools/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -67,9 +69,10 @@ TEST(PlanItems, ItemsGrowWithTheRangeAndWorkersNeverOutnumberThem) {
     }
 }
 
-// Every thread count gives the lines of one thread scanning in order: around the edges of
-// items that do not start on a chunk multiple, for a range smaller than one item, and up to
-// the largest number.
+// Every thread count gives the lines of one thread scanning in order, in the list and in the
+// text that takes them during the scan, one caller at a time: around the edges of items that do
+// not start on a chunk multiple, for a range smaller than one item, and up to the largest
+// number.
 TEST(FindPrimesOnThreads, LinesAreThoseOfOneThreadForAnyThreadCount) {
     struct Range {
         std::int32_t first;
@@ -88,10 +91,33 @@ TEST(FindPrimesOnThreads, LinesAreThoseOfOneThreadForAnyThreadCount) {
             SCOPED_TRACE(std::to_string(range.first) + ".." + std::to_string(range.last) + " on " +
                          std::to_string(threads));
             std::unique_ptr<rtl::TStringList> list;
-            FindPrimesOnThreads(range.first, range.last, list, threads);
+            RecordedText text;
+            FindPrimesOnThreads(range.first, range.last, list, threads, nullptr, &text);
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(ListText(*list), expected);
+            EXPECT_EQ(text.text, expected);
+            EXPECT_EQ(text.lines, list->Count());
+            EXPECT_FALSE(text.overlapped);
         }
+    }
+}
+
+// A text that stops taking, as on a full disk, costs the scan nothing: the list is whole, and
+// what the text took is its first lines, whole.
+TEST(FindPrimesOnThreads, ATextThatStopsTakingLeavesTheListWhole) {
+    const std::int32_t last = 300 * ChunkSize;
+    const std::string expected = ExpectedText(0, last);
+    for (const int threads : ThreadCounts) {
+        SCOPED_TRACE("on " + std::to_string(threads));
+        std::unique_ptr<rtl::TStringList> list;
+        RecordedText text(2);
+        FindPrimesOnThreads(0, last, list, threads, nullptr, &text);
+        EXPECT_EQ(ListText(*list), expected);
+        EXPECT_FALSE(text.IsTaking());
+        EXPECT_TRUE(expected.starts_with(text.text));
+        EXPECT_TRUE(text.text.empty() || text.text.ends_with("\r\n"));
+        EXPECT_EQ(static_cast<std::size_t>(std::count(text.text.begin(), text.text.end(), '\n')),
+                  text.lines);
     }
 }
 

@@ -145,3 +145,59 @@ TEST(TStringList, KeepsANumberedLineThatDoesNotFit) {
 }
 
 } // namespace
+
+namespace {
+
+// Its lines as the list holds them: a numbered run across several blocks, plain lines, a second
+// run and a plain line, as a scan's lines and the elapsed line after them.
+struct MixedList {
+    MixedList() {
+        for (std::uint32_t counter = 1; counter <= 300000; ++counter) {
+            Add(counter, ": ", counter * 7 + counter % 300);
+        }
+        AddPlain("a plain line");
+        AddPlain("");
+        for (std::uint32_t counter = 5; counter <= 9; ++counter) {
+            Add(counter, " - ", 1000 * counter);
+        }
+        AddPlain("0 h elapsed run time is: 00:00:042");
+    }
+
+    void Add(std::uint32_t counter, const std::string& separator, std::uint32_t value) {
+        list.AddNumbered(counter, separator, value);
+        lines.push_back(NumberedLine(counter, separator, value));
+    }
+    void AddPlain(const std::string& line) {
+        list.Add(line);
+        lines.push_back(line + "\r\n");
+    }
+    [[nodiscard]] std::string TextFrom(std::size_t firstLine) const {
+        std::string text;
+        for (std::size_t i = firstLine; i < lines.size(); ++i) {
+            text += lines[i];
+        }
+        return text;
+    }
+
+    rtl::TStringList list;
+    std::vector<std::string> lines;
+};
+
+// A cursor that starts at a later line gives exactly the text from there, wherever that line
+// lies: inside a run, at a run's first or last line, among plain lines, or past the end.
+TEST(TStringList, ACursorFromALaterLineGivesTheTextFromThere) {
+    const MixedList mixed;
+    const std::size_t count = mixed.lines.size();
+    for (const std::size_t firstLine :
+         {std::size_t{0}, std::size_t{1}, std::size_t{99999}, std::size_t{299999},
+          std::size_t{300000}, std::size_t{300001}, std::size_t{300002}, std::size_t{300004},
+          count - 1, count, count + 5}) {
+        SCOPED_TRACE(firstLine);
+        const std::string expected = mixed.TextFrom(firstLine);
+        EXPECT_EQ(RenderedInPieces(mixed.list, 1 << 20, firstLine), expected);
+        EXPECT_EQ(RenderedInPieces(mixed.list, rtl::TStringList::LongestNumberedLine, firstLine),
+                  expected);
+    }
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 #include "SystemFailures.h"
 #include "posix/SystemCalls.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SaveLines.h"
+#include "rtl/StringList.h"
 #include "support/FakeState.h"
 #include "support/ReplaceText.h"
 #include "support/ScopedReplacement.h"
@@ -15,6 +17,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
+#include <memory>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -225,3 +229,130 @@ std::vector<SystemFailure> SystemFailures() {
                       EPERM,
                       true}};
 }
+
+namespace {
+
+// The text of lines numbered first to last, as a scan gives them.
+std::string NumberedText(int first, int last) {
+    std::string text;
+    for (int counter = first; counter <= last; ++counter) {
+        text += std::to_string(counter) + ": " + std::to_string(counter * 7) + "\r\n";
+    }
+    return text;
+}
+
+void FillNumbered(rtl::TStringList& lines, int last) {
+    for (int counter = 1; counter <= last; ++counter) {
+        lines.AddNumbered(static_cast<std::uint32_t>(counter), ": ",
+                          static_cast<std::uint32_t>(counter * 7));
+    }
+    lines.Add("elapsed");
+}
+
+// Its pieces in a temporary file that has no name: the directory shows nothing new until the
+// replacement is finished, and then exactly what the whole replacement gives.
+TEST_F(ReplaceFileContentTest, ABegunReplacementShowsNothingUntilItIsFinished) {
+    WriteFileText(result, "old");
+    ASSERT_EQ(::chmod(result.c_str(), 0640), 0);
+    rtl::TStringList lines;
+    FillNumbered(lines, 3000);
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    begun->Append(NumberedText(1, 1000), 1000);
+    begun->Append(NumberedText(1001, 2000), 1000);
+    EXPECT_EQ(begun->LinesTaken(), 2000U);
+    EXPECT_EQ(directory.EntryCount(), 1U);
+    EXPECT_EQ(ReadFileText(result), "old");
+    rtl::SaveLinesToFile(lines, result, begun.get());
+    EXPECT_EQ(ReadFileText(result), NumberedText(1, 3000) + "elapsed\r\n");
+    EXPECT_EQ(ModeOf(result), 0640U);
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+// What changes at the name while the text is made is met as the whole replacement would meet
+// it: a second name now makes it write in place, a new file is replaced with its own mode kept,
+// a read-only one refuses.
+TEST_F(ReplaceFileContentTest, ABegunReplacementMeetsWhatChangedMeanwhileAsAWholeOneWould) {
+    struct Change {
+        const char* name;
+        void (*apply)(const std::string& result, const std::string& other);
+        bool refused;        // for a user who is not root
+        bool otherTakesText; // the other name shows the new text too
+        mode_t mode;         // the result's mode afterwards
+    };
+    const Change changes[] = {
+        {"a second name",
+         [](const std::string& r, const std::string& o) {
+             ASSERT_EQ(::link(r.c_str(), o.c_str()), 0);
+         },
+         false, true, 0644},
+        {"a file put in its place",
+         [](const std::string& r, const std::string& o) {
+             WriteFileText(o, "put in place");
+             ASSERT_EQ(::chmod(o.c_str(), 0604), 0);
+             ASSERT_EQ(::rename(o.c_str(), r.c_str()), 0);
+         },
+         false, false, 0604},
+        {"made read-only",
+         [](const std::string& r, const std::string&) { ASSERT_EQ(::chmod(r.c_str(), 0444), 0); },
+         ::geteuid() != 0, false, 0444},
+    };
+    const std::string text = NumberedText(1, 10) + "elapsed\r\n";
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const TemporaryDirectory place;
+        const std::string file = place.File("result.txt");
+        const std::string other = place.File("other.txt");
+        WriteFileText(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        rtl::TStringList lines;
+        FillNumbered(lines, 10);
+        const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(file);
+        ASSERT_NE(begun, nullptr);
+        begun->Append(NumberedText(1, 10), 10);
+        change.apply(file, other);
+        if (change.refused) {
+            EXPECT_THROW(rtl::SaveLinesToFile(lines, file, begun.get()), rtl::EFCreateError);
+            EXPECT_EQ(ReadFileText(file), "old");
+            continue;
+        }
+        rtl::SaveLinesToFile(lines, file, begun.get());
+        EXPECT_EQ(ReadFileText(file), text);
+        EXPECT_EQ(ModeOf(file), change.mode);
+        if (change.otherTakesText) {
+            EXPECT_EQ(ReadFileText(other), text);
+        }
+    }
+}
+
+// Where only an overwrite keeps what stands there, nothing is begun: the whole save decides.
+TEST_F(ReplaceFileContentTest, NothingIsBegunWhereTheFileWouldBeWrittenInPlace) {
+    WriteFileText(result, "old");
+    ASSERT_EQ(::link(result.c_str(), directory.File("second.txt").c_str()), 0);
+    EXPECT_EQ(rtl::BeginReplacement(result), nullptr);
+    EXPECT_EQ(rtl::BeginReplacement(directory.File("missing/result.txt")), nullptr);
+}
+
+// A piece the disk refuses ends the taking and gives the room back at once, so that the whole
+// replacement after the scan can still succeed once the cause has gone.
+TEST_F(ReplaceFileContentTest, ARefusedPieceDropsTheBegunReplacement) {
+    WriteFileText(result, "old");
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    {
+        const ScopedReplacement full(rtl::posix::Calls(),
+                                     {.write = [](int, const void*, size_t) -> ssize_t {
+                                         errno = ENOSPC;
+                                         return -1;
+                                     }});
+        begun->Append(NumberedText(1, 10), 10);
+    }
+    EXPECT_FALSE(begun->IsTaking());
+    rtl::TStringList lines;
+    FillNumbered(lines, 10);
+    rtl::SaveLinesToFile(lines, result, begun.get());
+    EXPECT_EQ(ReadFileText(result), NumberedText(1, 10) + "elapsed\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+} // namespace
