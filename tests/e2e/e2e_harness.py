@@ -209,6 +209,9 @@ class Launch:
     memory_headroom: Optional[int] = None
     # Whether the run gets only the address space it needs to be loaded, none for its work.
     memory_for_loading_only: bool = False
+    # Address space the run may use, on every processor, beyond the least in which a run of the
+    # same arguments completes on one processor.
+    memory_over_one_processor: Optional[int] = None
     unprivileged: bool = False
     locale: Optional[str] = None  # name of a locale to run under, built for the run if need be
     # With stdout a terminal: once this many lines have reached it, the run is interrupted as

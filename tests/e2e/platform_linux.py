@@ -58,6 +58,7 @@ LOADER_FAILED = 127
 class LinuxPlatform:
     def __init__(self):
         self._locale_directories = {}
+        self._least_on_one = {}
 
     def install(self, binary: Path, directory: Path) -> Path:
         executable = directory / "primerange"
@@ -131,9 +132,13 @@ class LinuxPlatform:
                 "print_suppressions=0"]))
 
         def start(args: list) -> harness.Outcome:
+            limit = []
+            if launch.memory_over_one_processor is not None:
+                least = self._least_on_one_processor(place, args, environment)
+                limit = ["prlimit", f"--as={least + launch.memory_over_one_processor}", "--"]
             with _Streams(launch, place.capture) as streams:
                 process = subprocess.Popen(
-                    prefix + command + list(args), stdin=subprocess.DEVNULL,
+                    limit + prefix + command + list(args), stdin=subprocess.DEVNULL,
                     stdout=streams.stdout, stderr=streams.stderr, cwd=directory,
                     env=environment, umask=launch.umask, preexec_fn=streams.in_child)
                 try:
@@ -184,7 +189,8 @@ class LinuxPlatform:
         if launch.file_size_limit is not None:
             size = launch.file_size_limit
             limits.append(f"--fsize={context['file size limit'] if callable(size) else size}")
-        if launch.memory_headroom is not None or launch.memory_for_loading_only:
+        if (launch.memory_headroom is not None or launch.memory_for_loading_only or
+                launch.memory_over_one_processor is not None):
             if os.environ.get("PRIMERANGE_E2E_SANITIZED") == "1":
                 raise harness.Skip("PRIMERANGE_E2E_SANITIZED=1: the executable is built "
                                    "with AddressSanitizer, which ends the process itself when "
@@ -199,16 +205,16 @@ class LinuxPlatform:
         return limits
 
     def _least_address_space(self, executable: Path, environment: dict, step: int,
-                             gets_through) -> int:
+                             gets_through, args: tuple = ("10", "5"), prefix: tuple = ()) -> int:
         """The least address space (to step) in which gets_through holds for the exit status
-        of a run of the empty range 10 to 5 in the given environment, found by bisection on a
-        copy of the executable."""
+        of a run of args (the empty range 10 to 5 unless told) in the given environment, behind
+        prefix, found by bisection on a copy of the executable."""
         with tempfile.TemporaryDirectory(prefix="primerange-e2e-") as scratch:
             copy = self.install(executable, Path(scratch))
 
             def passes(limit: int) -> bool:
                 return gets_through(subprocess.run(
-                    ["prlimit", f"--as={limit}", "--", str(copy), "10", "5"],
+                    [*prefix, "prlimit", f"--as={limit}", "--", str(copy), *args],
                     stdin=subprocess.DEVNULL, capture_output=True, env=environment,
                     timeout=RUN_TIMEOUT).returncode)
 
@@ -222,6 +228,19 @@ class LinuxPlatform:
                 else:
                     low = middle
         return high
+
+    def _least_on_one_processor(self, place, args: list, environment: dict) -> int:
+        """The least address space (to ADDRESS_SPACE_STEP) in which a run of args completes on
+        one processor, found by bisection on a copy of the executable, once for each args."""
+        processors = sorted(os.sched_getaffinity(0))
+        if len(processors) < 2:
+            raise harness.Skip("one processor: there are no others to compare it with")
+        key = tuple(args)
+        if key not in self._least_on_one:
+            self._least_on_one[key] = self._least_address_space(
+                place.executable, environment, ADDRESS_SPACE_STEP, lambda status: status == 0,
+                args, ["taskset", "-c", str(processors[0])])
+        return self._least_on_one[key]
 
     @staticmethod
     def _unprivileged(place) -> list:

@@ -98,12 +98,16 @@ def cannot_create(reason: str) -> Expect:
 
 def accepted(first: int, last: int) -> list:
     """The numbers of first..last (first 0 or more) that the tool accepts: 0, 1 and the
-    primes, found by a sieve rather than by trial division."""
-    composite = bytearray(max(last + 1, 0))
-    for d in range(2, int(last ** 0.5) + 1 if last > 0 else 0):
-        if not composite[d]:
-            composite[d * d::d] = b"\1" * len(range(d * d, last + 1, d))
-    return [n for n in range(first, last + 1) if not composite[n]]
+    primes, found by a sieve of the range alone rather than by trial division."""
+    root = int(last ** 0.5) if last > 0 else 0
+    small = bytearray(root + 1)
+    composite = bytearray(max(last - first + 1, 0))
+    for d in range(2, root + 1):
+        if not small[d]:
+            small[d * d::d] = b"\1" * len(range(d * d, root + 1, d))
+            start = max(d * d, (first + d - 1) // d * d)
+            composite[start - first::d] = b"\1" * len(range(start, last + 1, d))
+    return [n for n in range(first, last + 1) if not composite[n - first]]
 
 
 def result_file(numbers: list) -> Expect:
@@ -348,6 +352,22 @@ MEMORY_LIMIT = [
              launch=Launch(memory_headroom=2 << 20)),
 ]
 
+# Threads never fail a run that one thread completes: in the address space a run needs on one
+# processor, or a little more, which threads with large stacks would take from the list, every
+# processor gives the same bytes. Made only when the group runs: its expected files are large.
+def memory_of_one_processor() -> list:
+    cases = []
+    for name, first, last in [("0 to 10^7", 0, 10000000),
+                              ("2140000000 to 2147483647", 2140000000, 2147483647)]:
+        numbers = accepted(first, last)
+        cases += [
+            complete(f"{name} in {more >> 20} MiB more than one processor needs, on every "
+                     "processor", [str(first), str(last)], first, last, numbers,
+                     launch=Launch(memory_over_one_processor=more))
+            for more in (0, 8 << 20, 32 << 20)
+        ]
+    return cases
+
 # Memory gone once the program is loaded: the report of exhausted memory needs none of its own.
 MEMORY_AT_START = [
     failing("memory gone before the first line: reported all the same", ["10", "20"], NOTHING,
@@ -558,6 +578,7 @@ LINUX_GROUPS = {
     "without_proc": WITHOUT_PROC,
     "deep_directory": DEEP_DIRECTORY,
     "memory_at_start": MEMORY_AT_START,
+    "memory_of_one_processor": memory_of_one_processor,
 }
 ALL_GROUPS = {**GROUPS, **LINUX_GROUPS}
 
@@ -576,8 +597,9 @@ def main() -> int:
         return 0
     if options.executable is None or options.group is None:
         parser.error("--executable and --group are needed")
-    return harness.run_group(ALL_GROUPS[options.group], load_platform(options.platform),
-                             options.executable)
+    cases = ALL_GROUPS[options.group]
+    return harness.run_group(cases() if callable(cases) else cases,
+                             load_platform(options.platform), options.executable)
 
 
 if __name__ == "__main__":
