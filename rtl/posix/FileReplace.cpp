@@ -126,6 +126,30 @@ int CarryMode(const struct stat& existing, const posix::ExtendedAttributes& attr
     return !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) || posix::Calls().fsync(fd) == 0;
 }
 
+// How much of the file a wait for its writeback covers at a time.
+constexpr off_t WritebackStretch = off_t{8} << 20;
+
+// Waits until the file's bytes have reached the disk, a stretch at a time, so that the sync after
+// it finds little to do: a sync is one call that no signal cuts short, while between two
+// stretches an ending signal acts at once. Where the system cannot, the sync does it all.
+void AwaitWriteback(int fd) noexcept {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr unsigned Flags =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return;
+    }
+    for (off_t offset = 0; offset < status.st_size; offset += WritebackStretch) {
+        if (::sync_file_range(fd, offset, WritebackStretch, Flags) != 0) {
+            return;
+        }
+    }
+#else
+    static_cast<void>(fd);
+#endif
+}
+
 // The temporary file that takes the new text beside the target, given what the new file must
 // carry before its text.
 class Replacement {
@@ -207,6 +231,7 @@ void Replacement::Complete(TextSource& rest) {
             RaiseCreateError(decision_.shownPath, failure);
         }
     }
+    AwaitWriteback(fd);
     if (posix::Calls().fsync(fd) != 0) {
         RaiseWriteError();
     }
