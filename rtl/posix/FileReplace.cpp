@@ -27,7 +27,6 @@ namespace {
 
 constexpr mode_t NewFileMode = 0666;
 
-using posix::Existing;
 using posix::ReplaceDecision;
 using posix::TemporaryFile;
 
