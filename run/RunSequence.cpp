@@ -7,6 +7,7 @@
 #include "rtl/PathText.h"
 #include "rtl/SaveLines.h"
 #include "run/ProgressLine.h"
+#include "run/ResultFileName.h"
 #include "run/StandardErrorTerminal.h"
 #include "run/TimeStamps.h"
 
@@ -22,7 +23,6 @@ namespace {
 constexpr std::string_view BannerHead =
     "this tool saves prime numbers in a file: call it for e.g. with ";
 constexpr std::string_view BannerTail = R"( "1000" "5000")";
-constexpr std::string_view ResultFileName = "vorantek30_dos_lumbra.txt";
 constexpr std::string_view FirstClosingHead = "calculated from telvoro starter ";
 constexpr std::string_view SecondClosingLine =
     "prime numbers are in file vorantek30_dos_lumbra.txt";
