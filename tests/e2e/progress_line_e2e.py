@@ -285,8 +285,23 @@ def ctrl_c_blanks_the_line_and_keeps_the_old_file(executable: Path, directory: P
         raise Failed("the old result file was not kept")
 
 
+def ctrl_c_in_a_narrow_terminal_leaves_no_row_of_the_line(executable: Path, directory: Path):
+    run = TerminalRun(executable, WHOLE_RANGE, 40)
+    try:
+        run.read_until(re.compile(rb"\r\d{1,3}\.\d% done"))
+        os.write(run.leader, b"\x03")
+        status = run.finish()
+    finally:
+        run.kill()
+    screen = Screen(40)
+    screen.feed(run.output)
+    expected = report_lines(run.output)[:3]
+    if status != -signal.SIGINT or screen.lines() != [*expected, b""]:
+        raise Failed(f"status {status}, the screen holds\n{screen.picture()}")
+
+
 CASES = [shown_then_erased_before_the_stop_line, fits_any_width_and_leaves_only_the_report,
-         short_run_shows_nothing,
+         ctrl_c_in_a_narrow_terminal_leaves_no_row_of_the_line, short_run_shows_nothing,
          ctrl_c_blanks_the_line_and_keeps_the_old_file]
 
 
