@@ -33,12 +33,7 @@ ProgressText::ProgressText(const ProgressFigures& figures, std::size_t mostColum
 
 void ProgressText::Render(const ProgressFigures& figures, Detail firstShown) noexcept {
     size_ = 0;
-    const auto tenths = static_cast<std::int64_t>(
-        std::floor(std::clamp(figures.share, 0.0, 1.0) * TenthsOfPercent));
-    AppendNumber(tenths / 10);
-    Append(".");
-    AppendNumber(tenths % 10);
-    Append("% done");
+    AppendShare(figures.share);
     if (firstShown <= Detail::Lines) {
         Append(", ");
         AppendNumber(figures.lines);
@@ -50,13 +45,26 @@ void ProgressText::Render(const ProgressFigures& figures, Detail firstShown) noe
         Append(" elapsed");
     }
     if (firstShown <= Detail::Left) {
-        if (figures.share > 0.0) {
-            Append(", about ");
-            AppendDuration(RemainingMilliseconds(figures));
-            Append(" left");
-        } else {
-            Append(", estimating");
-        }
+        AppendTimeLeft(figures);
+    }
+}
+
+void ProgressText::AppendShare(double share) noexcept {
+    const auto tenths =
+        static_cast<std::int64_t>(std::floor(std::clamp(share, 0.0, 1.0) * TenthsOfPercent));
+    AppendNumber(tenths / 10);
+    Append(".");
+    AppendNumber(tenths % 10);
+    Append("% done");
+}
+
+void ProgressText::AppendTimeLeft(const ProgressFigures& figures) noexcept {
+    if (figures.share > 0.0) {
+        Append(", about ");
+        AppendDuration(RemainingMilliseconds(figures));
+        Append(" left");
+    } else {
+        Append(", estimating");
     }
 }
 

@@ -35,6 +35,8 @@ private:
     enum class Detail { Lines, Elapsed, Left, None };
 
     void Render(const ProgressFigures& figures, Detail firstShown) noexcept;
+    void AppendShare(double share) noexcept;
+    void AppendTimeLeft(const ProgressFigures& figures) noexcept;
     void Append(std::string_view piece) noexcept;
     void AppendNumber(std::int64_t number, int leastDigits = 1) noexcept;
     void AppendDuration(std::int64_t milliseconds) noexcept;
