@@ -6,6 +6,7 @@
 #include "rtl/Convert.h"
 #include "rtl/PathText.h"
 #include "rtl/SaveLines.h"
+#include "run/Concat.h"
 #include "run/ProgressLine.h"
 #include "run/ResultFileName.h"
 #include "run/StandardErrorTerminal.h"
@@ -28,14 +29,6 @@ constexpr std::string_view SecondClosingLine =
     "prime numbers are in file vorantek30_dos_lumbra.txt";
 constexpr std::string_view TestLineHead = "finished test value is 960383: ";
 constexpr long double TestConstant = 922337205807.0L;
-
-std::string Concat(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (const std::string_view piece : pieces) {
-        text.append(piece);
-    }
-    return text;
-}
 
 } // namespace
 

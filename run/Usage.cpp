@@ -2,9 +2,11 @@
 
 #include "rtl/Console.h"
 #include "rtl/SystemUsage.h"
+#include "run/Concat.h"
 #include "run/ResultFileName.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,14 +15,6 @@ namespace run {
 namespace {
 
 constexpr std::string_view Version = PRIMERANGE_VERSION;
-
-std::string Concat(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (const std::string_view piece : pieces) {
-        text.append(piece);
-    }
-    return text;
-}
 
 // "a, b or c".
 std::string Alternatives(std::span<const std::string_view> words) {
