@@ -16,6 +16,7 @@ namespace {
 class DiscardingTerminal final : public run::ProgressTerminal {
 public:
     bool IsWatched() noexcept override { return true; }
+    std::size_t Columns() noexcept override { return 80; }
     void Draw(std::string_view bytes) noexcept override { drawn += bytes.size(); }
     void BlankOnInterrupt(std::size_t /*columns*/) noexcept override {}
     void KeepOnInterrupt() noexcept override {}

@@ -11,13 +11,14 @@ if(WIN32)
     else()
         set(PRIMERANGE_PACKAGE_SYSTEM win32)
     endif()
-    # The Windows user's own README, not the one of the sources.
-    configure_file(${PROJECT_SOURCE_DIR}/doc/windows/README.md ${PROJECT_BINARY_DIR}/doc/README.md
+    # The Windows user's own README, plain ASCII text that cmd's type and Notepad both show,
+    # not the one of the sources.
+    configure_file(${PROJECT_SOURCE_DIR}/doc/windows/README.txt ${PROJECT_BINARY_DIR}/doc/README.txt
                    @ONLY NEWLINE_STYLE CRLF)
     configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/doc/LICENSE.txt @ONLY
                    NEWLINE_STYLE CRLF)
     install(TARGETS primerange RUNTIME DESTINATION .)
-    install(FILES ${PROJECT_BINARY_DIR}/doc/README.md ${PROJECT_BINARY_DIR}/doc/LICENSE.txt
+    install(FILES ${PROJECT_BINARY_DIR}/doc/README.txt ${PROJECT_BINARY_DIR}/doc/LICENSE.txt
                   ${PRIMERANGE_MANUAL_TEXT}
             DESTINATION .)
     set(CPACK_GENERATOR ZIP)
@@ -26,7 +27,12 @@ else()
     string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" PRIMERANGE_PACKAGE_SYSTEM)
     install(TARGETS primerange RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_BINARY_DIR}/man/primerange.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    # The user's README, not the build instructions of the sources, and the result file's
+    # policy that the manual points to.
+    configure_file(${PROJECT_SOURCE_DIR}/doc/linux/README.md ${PROJECT_BINARY_DIR}/doc/README.md
+                   @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/doc/README.md doc/result-file.md LICENSE
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
     set(CPACK_GENERATOR TGZ)
 endif()
 

@@ -126,4 +126,10 @@ ConsoleChannel& StandardOutput() noexcept {
     StandardOutput().WriteLine(text, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
 }
 
+[[gnu::noinline]] void FlushConsoleLines() {
+    ConsoleChannel& channel = StandardOutput();
+    channel.Flush();
+    channel.CheckOutput(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+}
+
 } // namespace rtl

@@ -77,4 +77,9 @@ private:
 // caller's code right after the call, when standard output is missing or fails.
 void WriteConsoleLine(std::string_view text);
 
+// Writes out the console lines held back now rather than at the process's end, where a failure
+// would go unreported. Raises EInOutError, located at the caller's code right after the call,
+// when that write fails.
+void FlushConsoleLines();
+
 } // namespace rtl

@@ -32,6 +32,11 @@ struct BlankingText {
 // standard error is missing, a file or a pipe.
 [[nodiscard]] bool StandardErrorIsTerminal() noexcept;
 
+// How many columns standard error's terminal (on Windows, its console window) is wide, asked
+// anew at each call so that a resized window is followed. Never fails; 0 when standard error is
+// no terminal or does not tell.
+[[nodiscard]] std::size_t StandardErrorColumns() noexcept;
+
 // From now on an interrupt from the keyboard (Ctrl+C) first blanks the first columns (at most
 // BlankableColumns) of standard error's current line and returns to its start, then ends the
 // process as it would have without this. A later call only changes columns. Never fails;

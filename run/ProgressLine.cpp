@@ -54,22 +54,34 @@ void ProgressLine::Advanced(std::int32_t scannedThrough, std::int32_t linesSoFar
         return;
     }
     nextDraw_ = now + RedrawEvery;
+    const std::size_t room = Room();
     const ProgressText text(
-        {work_.ShareThrough(scannedThrough), linesSoFar, ElapsedMilliseconds(start_, now)});
-    Draw(text.View());
+        {work_.ShareThrough(scannedThrough), linesSoFar, ElapsedMilliseconds(start_, now)}, room);
+    Draw(text.View(), room);
 }
 
-void ProgressLine::Draw(std::string_view text) noexcept {
-    const std::size_t columns = std::max(text.size(), drawnColumns_);
+std::size_t ProgressLine::Room() noexcept {
+    const std::size_t columns = terminal_.Columns();
+    return columns == 0 ? ProgressText::Capacity : std::min(columns - 1, ProgressText::Capacity);
+}
+
+void ProgressLine::Draw(std::string_view text, std::size_t room) noexcept {
+    // What was drawn beyond the room of a window made narrower is cut off or wrapped out of
+    // reach; blanks there would wrap and leave a row behind.
+    const std::size_t stale = std::min(drawnColumns_, room);
+    const std::size_t columns = std::max(text.size(), stale);
+    if (columns == 0) {
+        return;
+    }
     // Armed before the first drawing, so that Ctrl+C in the middle of it finds the line blanked.
     terminal_.BlankOnInterrupt(columns);
-    terminal_.Draw(Drawing(text, drawnColumns_).View());
+    terminal_.Draw(Drawing(text, stale).View());
     drawnColumns_ = columns;
 }
 
 void ProgressLine::Erase() noexcept {
     if (drawnColumns_ != 0) {
-        const rtl::BlankingText blanks = rtl::BlankingTextFor(drawnColumns_);
+        const rtl::BlankingText blanks = rtl::BlankingTextFor(std::min(drawnColumns_, Room()));
         terminal_.Draw({blanks.bytes.data(), blanks.size});
         terminal_.KeepOnInterrupt();
         drawnColumns_ = 0;

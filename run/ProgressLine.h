@@ -21,6 +21,8 @@ public:
 
     // Whether a person can be watching: the line is drawn only then.
     [[nodiscard]] virtual bool IsWatched() noexcept = 0;
+    // How many columns the terminal is wide now; 0 when it does not tell.
+    [[nodiscard]] virtual std::size_t Columns() noexcept = 0;
     // Writes bytes as far as the terminal takes them.
     virtual void Draw(std::string_view bytes) noexcept = 0;
     // Until KeepOnInterrupt, Ctrl+C first blanks that many columns of the line.
@@ -62,7 +64,9 @@ public:
     void Erase() noexcept;
 
 private:
-    void Draw(std::string_view text) noexcept;
+    // The columns the line may take now: all but the last, so that it never wraps.
+    [[nodiscard]] std::size_t Room() noexcept;
+    void Draw(std::string_view text, std::size_t room) noexcept;
 
     ScanWork work_;
     ProgressTerminal& terminal_;

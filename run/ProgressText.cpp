@@ -21,23 +21,50 @@ std::int64_t RemainingMilliseconds(const ProgressFigures& figures) noexcept {
 
 } // namespace
 
-ProgressText::ProgressText(const ProgressFigures& figures) noexcept {
-    const auto tenths = static_cast<std::int64_t>(
-        std::floor(std::clamp(figures.share, 0.0, 1.0) * TenthsOfPercent));
+ProgressText::ProgressText(const ProgressFigures& figures, std::size_t mostColumns) noexcept {
+    for (const Detail firstShown : {Detail::Lines, Detail::Elapsed, Detail::Left, Detail::None}) {
+        Render(figures, firstShown);
+        if (size_ <= mostColumns) {
+            return;
+        }
+    }
+    size_ = 0;
+}
+
+void ProgressText::Render(const ProgressFigures& figures, Detail firstShown) noexcept {
+    size_ = 0;
+    AppendShare(figures.share);
+    if (firstShown <= Detail::Lines) {
+        Append(", ");
+        AppendNumber(figures.lines);
+        Append(" lines");
+    }
+    if (firstShown <= Detail::Elapsed) {
+        Append(", ");
+        AppendDuration(figures.elapsedMilliseconds);
+        Append(" elapsed");
+    }
+    if (firstShown <= Detail::Left) {
+        AppendTimeLeft(figures);
+    }
+}
+
+void ProgressText::AppendShare(double share) noexcept {
+    const auto tenths =
+        static_cast<std::int64_t>(std::floor(std::clamp(share, 0.0, 1.0) * TenthsOfPercent));
     AppendNumber(tenths / 10);
     Append(".");
     AppendNumber(tenths % 10);
-    Append("% done, ");
-    AppendNumber(figures.lines);
-    Append(" lines, ");
-    AppendDuration(figures.elapsedMilliseconds);
-    Append(" elapsed, ");
+    Append("% done");
+}
+
+void ProgressText::AppendTimeLeft(const ProgressFigures& figures) noexcept {
     if (figures.share > 0.0) {
-        Append("about ");
+        Append(", about ");
         AppendDuration(RemainingMilliseconds(figures));
         Append(" left");
     } else {
-        Append("estimating");
+        Append(", estimating");
     }
 }
 

@@ -22,12 +22,21 @@ public:
 
     // "37.4% done, 39512345 lines, 0:45 elapsed, about 1:15 left": the share in tenths of a
     // percent rounded down, durations as m:ss or h:mm:ss, the time left extrapolated from the
-    // pace so far ("estimating" while nothing is done). Never longer than Capacity.
-    explicit ProgressText(const ProgressFigures& figures) noexcept;
+    // pace so far ("estimating" while nothing is done). Never longer than mostColumns: where the
+    // whole line is longer, the lines go first, then the time elapsed, then the time left, and
+    // where even the share alone is longer, the text is empty.
+    explicit ProgressText(const ProgressFigures& figures,
+                          std::size_t mostColumns = Capacity) noexcept;
 
     [[nodiscard]] std::string_view View() const noexcept { return {text_.data(), size_}; }
 
 private:
+    // The parts that can be left out, from the least useful on.
+    enum class Detail { Lines, Elapsed, Left, None };
+
+    void Render(const ProgressFigures& figures, Detail firstShown) noexcept;
+    void AppendShare(double share) noexcept;
+    void AppendTimeLeft(const ProgressFigures& figures) noexcept;
     void Append(std::string_view piece) noexcept;
     void AppendNumber(std::int64_t number, int leastDigits = 1) noexcept;
     void AppendDuration(std::int64_t milliseconds) noexcept;

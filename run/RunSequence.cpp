@@ -6,7 +6,9 @@
 #include "rtl/Convert.h"
 #include "rtl/PathText.h"
 #include "rtl/SaveLines.h"
+#include "run/Concat.h"
 #include "run/ProgressLine.h"
+#include "run/ResultFileName.h"
 #include "run/StandardErrorTerminal.h"
 #include "run/TimeStamps.h"
 
@@ -23,20 +25,11 @@ namespace {
 constexpr std::string_view BannerHead =
     "this tool saves prime numbers in a file: call it for e.g. with ";
 constexpr std::string_view BannerTail = R"( "1000" "5000")";
-constexpr std::string_view ResultFileName = "vorantek30_dos_lumbra.txt";
 constexpr std::string_view FirstClosingHead = "calculated from telvoro starter ";
 constexpr std::string_view SecondClosingLine =
     "prime numbers are in file vorantek30_dos_lumbra.txt";
 constexpr std::string_view TestLineHead = "finished test value is 960383: ";
 constexpr long double TestConstant = 922337205807.0L;
-
-std::string Concat(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (const std::string_view piece : pieces) {
-        text.append(piece);
-    }
-    return text;
-}
 
 // A range that reaches a negative number fails before any line and leaves the file untouched,
 // and an empty one has no lines to take: both are saved whole, as any range where the file

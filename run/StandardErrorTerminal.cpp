@@ -10,6 +10,7 @@ namespace {
 class StandardError final : public ProgressTerminal {
 public:
     bool IsWatched() noexcept override { return rtl::StandardErrorIsTerminal(); }
+    std::size_t Columns() noexcept override { return rtl::StandardErrorColumns(); }
     void Draw(std::string_view bytes) noexcept override {
         rtl::WriteStandardError({bytes.data(), bytes.size()});
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the release archives that `cmake --workflow --preset package` made: all three are there,
-# each holds the executable, README, LICENSE and the manual, and each archive's documents speak
-# of its own system.
+# each holds the executable, README, LICENSE and the manual, each archive's documents speak of
+# its own system to its user, and the Windows ones are plain ASCII text whose PowerShell
+# examples run there.
 # Usage: tools/check-archives.sh BUILD-DIRECTORY VERSION   (e.g. build/package 1.0.0)
 set -euo pipefail
 
@@ -32,11 +33,11 @@ check() {
 zip_members() { python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$1"; }
 tar_members() { tar -tzf "$1"; }
 
-windows_members=(primerange.exe README.md LICENSE.txt primerange.txt)
+windows_members=(primerange.exe README.txt LICENSE.txt primerange.txt)
 check win64.zip zip_members "${windows_members[@]}"
 check win32.zip zip_members "${windows_members[@]}"
 check linux-x86_64.tar.gz tar_members bin/primerange share/man/man1/primerange.1 \
-    share/doc/primerange/README.md share/doc/primerange/LICENSE
+    share/doc/primerange/README.md share/doc/primerange/result-file.md share/doc/primerange/LICENSE
 
 # document ARCHIVE-NAME MEMBER: the member's text on standard output.
 document() {
@@ -77,22 +78,66 @@ crlf_only() {
     failed=1
 }
 
+# type in cmd and Notepad show any code page's ASCII alike, and nothing beyond it.
+ascii_only() {
+    local found
+    if found=$(document "$1" "$2" | LC_ALL=C grep -naP '[^\x00-\x7F]'); then
+        echo "$1: $2 holds bytes beyond ASCII: $found"
+        failed=1
+    fi
+}
+
+# PowerShell runs a program of the current folder only as .\primerange.exe: no example under a
+# heading that names PowerShell (a line ending in a colon, up to the next line indented no
+# deeper) and none after "PowerShell ...:" on one line may start with the bare name.
+powershell_examples_run() {
+    local found
+    if found=$(document "$1" "$2" | python3 -c '
+import re, sys
+heading = None  # the indent of a PowerShell heading whose examples follow
+for number, text in enumerate(sys.stdin.read().splitlines(), 1):
+    indent = len(text) - len(text.lstrip())
+    if text.strip() and heading is not None and indent <= heading:
+        heading = None
+    if heading is not None and re.match(r"\s*primerange\.exe\b", text):
+        print(f"{number}: {text.strip()}")
+    if re.search(r"PowerShell[^:]*:\s*primerange\.exe\b", text):
+        print(f"{number}: {text.strip()}")
+    if "PowerShell" in text and text.rstrip().endswith(":"):
+        heading = indent
+'); [[ -n $found ]]; then
+        echo "$1: $2 shows PowerShell a bare primerange.exe: $found"
+        failed=1
+    fi
+}
+
 # Linux, POSIX shells and the packages of Debian have no place in a Windows archive.
 not_windows='LC_TIME|/usr/|/home/|SIGINT|errno|addr2line|apt-get|Debian|\$ build/|man1'
 for zip in win64.zip win32.zip; do
     if [[ ! -f $packages/primerange-$version-$zip ]]; then
         continue
     fi
-    for member in primerange.txt README.md; do
+    for member in primerange.txt README.txt LICENSE.txt; do
         crlf_only "$zip" "$member"
+        ascii_only "$zip" "$member"
+    done
+    for member in primerange.txt README.txt; do
+        powershell_examples_run "$zip" "$member"
         never_says "$zip" "$member" "$not_windows"
         says "$zip" "$member" "where its time separator comes from" 'regional settings'
         says "$zip" "$member" "what Ctrl\+C does" 'Ctrl\+C'
-        says "$zip" "$member" "how PowerShell takes a dollar sign" "PowerShell.*'\\\$10'"
+        says "$zip" "$member" "how PowerShell takes a dollar sign" "[.][\\\\]primerange[.]exe '[\$]10'"
     done
     # cmd passes single quotes on: an example for cmd has none.
     never_says "$zip" primerange.txt "^ +(In cmd: +)?primerange\.exe .*'"
-    never_says "$zip" README.md "^ +primerange\.exe .*'|In cmd, \`[^\`]*'"
+    never_says "$zip" README.txt "^ +primerange\.exe .*'"
+    says "$zip" README.txt "which zip to pick" 'win64\.zip is for 64-bit'
+    says "$zip" README.txt "when the 32-bit zip is the one" '32-bit operating system'
+    says "$zip" README.txt "how to open a console in the folder" 'address bar'
+    says "$zip" README.txt "what a double-click does" '^Double-click'
+    says "$zip" README.txt "how to keep it to one processor in view" 'start /b /wait /affinity 1'
+    says "$zip" primerange.txt "how to ask for help" '/\?'
+    says "$zip" primerange.txt "its options" '^OPTIONS' 
     says "$zip" primerange.txt "its failures" '^DIAGNOSTICS'
     says "$zip" primerange.txt "what else to use" '^SEE ALSO'
 done
@@ -102,7 +147,18 @@ if [[ -f $packages/primerange-$version-$linux ]]; then
         says "$linux" share/man/man1/primerange.1 "$section" "^\.SH $section"
     done
     says "$linux" share/man/man1/primerange.1 "where its time separator comes from" 'LC_TIME'
-    says "$linux" share/doc/primerange/README.md "how to install for one user" 'prefix ~/\.local'
+    says "$linux" share/man/man1/primerange.1 "its options" '^\.SH OPTIONS'
+    says "$linux" share/man/man1/primerange.1 "how to put ~/.local/bin on PATH" 'PATH=.*\.local/bin'
+    # The archive's user runs the program; building it is the sources' business.
+    readme=share/doc/primerange/README.md
+    says "$linux" "$readme" "how to run it from the archive" 'bin/primerange 1000 5000'
+    says "$linux" "$readme" "how to put ~/.local/bin on PATH" 'PATH="\$HOME/\.local/bin:\$PATH"'
+    says "$linux" "$readme" "where the result file goes" 'beside the executable'
+    says "$linux" "$readme" "the usual failures" '^## When it fails'
+    if document "$linux" "$readme" | grep -nE 'cmake|apt-get|libgtest|--preset'; then
+        echo "$linux: $readme gives build instructions to a user of the built program"
+        failed=1
+    fi
 fi
 
 if ((failed)); then

@@ -1,4 +1,5 @@
-// Rule: POSIX only. Standard error as a terminal, and blanking its line when SIGINT ends the run.
+// Rule: POSIX only. Standard error as a terminal, its width, and blanking its line when SIGINT
+// ends the run.
 #include "rtl/Terminal.h"
 #include "posix/ProcessState.h"
 #include "posix/SystemCalls.h"
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace rtl {
@@ -31,6 +33,14 @@ void BlankThenInterrupt(int signalNumber) {
 
 bool StandardErrorIsTerminal() noexcept {
     return !posix::State().standardErrorMissing && ::isatty(STDERR_FILENO) == 1;
+}
+
+std::size_t StandardErrorColumns() noexcept {
+    struct winsize size {};
+    if (posix::State().standardErrorMissing || ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) {
+        return 0;
+    }
+    return size.ws_col;
 }
 
 void BlankLineOnInterrupt(std::size_t columns) noexcept {

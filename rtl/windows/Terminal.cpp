@@ -1,4 +1,5 @@
-// Rule: Win32 only. Standard error as a console, and blanking its line when Ctrl+C ends the run.
+// Rule: Win32 only. Standard error as a console, its width, and blanking its line when Ctrl+C
+// ends the run.
 #include "rtl/Terminal.h"
 #include "rtl/StandardStreams.h"
 #include "windows/WindowsApi.h"
@@ -28,6 +29,16 @@ bool StandardErrorIsTerminal() noexcept {
     HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
     return error != nullptr && error != INVALID_HANDLE_VALUE && ::GetConsoleMode(error, &mode) != 0;
+}
+
+// The window's width, not the buffer's: a line wider than the window is not seen whole.
+std::size_t StandardErrorColumns() noexcept {
+    CONSOLE_SCREEN_BUFFER_INFO console{};
+    if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &console) == 0) {
+        return 0;
+    }
+    const int columns = console.srWindow.Right - console.srWindow.Left + 1;
+    return columns > 0 ? static_cast<std::size_t>(columns) : 0;
 }
 
 void BlankLineOnInterrupt(std::size_t columns) noexcept {

@@ -333,6 +333,65 @@ FILE_FAILURES = [
     ]
 ]
 
+def usage_text(command: bytes, help_switches: bytes, one_processor: bytes, manual: bytes) -> Expect:
+    """What --help prints on a system."""
+    return Expect(*(text + CRLF for text in [
+        b"Usage: " + command + b" FIRST LAST",
+        b"Lists the primes from FIRST to LAST by trial division (0 and 1 count too).",
+        b"FIRST, LAST: signed 32-bit integers, decimal or hexadecimal after $, x or 0x",
+        b"(1000 5000, 0x3E8 0x1388); only 0 to 2147483647 can be scanned.",
+        b"The numbers go to vorantek30_dos_lumbra.txt in the directory of",
+        b"the executable, which each run replaces; a report of eight lines goes",
+        b"to standard output.",
+        b"It runs on every processor it may use; to keep it to one:",
+        b"    " + one_processor,
+        command + b" " + help_switches + b" shows this text;",
+        command + b" --version shows the version.",
+        b"The manual: " + manual,
+    ]))
+
+
+VERSION = line(Field(rb"primerange \d+\.\d+\.\d+", shortest=len(b"primerange 1.0.0"),
+                     name="version"))
+LINUX_USAGE = usage_text(b"primerange", b"--help or -h", b"taskset -c 0 primerange FIRST LAST",
+                         b"man primerange")
+
+
+def requests(usage: Expect, help_forms: list, not_help: list) -> list:
+    """Help and the version as the only argument, from rows of [arguments, stdout, stderr,
+    status]; anything else, however close, is a run whose bounds fail as they always did."""
+    rows = [[form, usage, NOTHING, 0] for form in help_forms] + [
+        [["--version"], VERSION, NOTHING, 0],
+    ] + [[args, BANNER, not_an_integer(text), 1] for args, text in [
+        (["--help", "5"], b"--help"),
+        (["--version", "5"], b"--version"),
+        (["5", "--help"], b"--help"),
+        *((form, form[0].encode()) for form in not_help),
+    ]]
+    return [Case(" ".join(args) or "no arguments", args, stdout, stderr, status, {})
+            for args, stdout, stderr, status in rows]
+
+
+REQUESTS = requests(LINUX_USAGE, [["--help"], ["-h"]],
+                    [["/?"], ["--HELP"], ["-help"], ["--h"], ["-V"], ["-v"], ["help"]]) + [
+    Case(f"{args[0]}, {name}", args, stdout, None, status, {}, Launch(stdout=where))
+    for args, name, where, stdout, status in [
+        (["--help"], "stdout a regular file", FILE,
+         LINUX_USAGE, 0),
+        (["--version"], "stdout a regular file", FILE, VERSION, 0),
+    ]
+] + [
+    Case(f"{args[0]}, {name}", args, None, failure(b"EInOutError", Ref("io: " + reason), b"."),
+         1, {}, Launch(stdout=where))
+    for args, name, where, reason in [
+        (["--help"], "stdout a full device: the failed write is reported", FULL_DEVICE,
+         "device full"),
+        (["--version"], "stdout a full device", FULL_DEVICE, "device full"),
+        (["--help"], "stdout a pipe without reader", BROKEN_PIPE, "reader gone"),
+        (["-h"], "stdout closed", CLOSED, "no standard output"),
+    ]
+]
+
 # The list keeps about a byte per line and saving renders the text through a buffer of 1 MiB
 # (no larger than the text), allocated before the file is touched. So 0..2*10^8 outgrows a MiB of
 # headroom while the list grows; 0..10^6 (a list of some 80 kB, a text of 1.2 MB) fits 640 KiB
@@ -579,6 +638,7 @@ LINUX_GROUPS = {
     "deep_directory": DEEP_DIRECTORY,
     "memory_at_start": MEMORY_AT_START,
     "memory_of_one_processor": memory_of_one_processor,
+    "requests": REQUESTS,
 }
 ALL_GROUPS = {**GROUPS, **LINUX_GROUPS}
 

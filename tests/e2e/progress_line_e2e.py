@@ -15,6 +15,7 @@ import os
 import re
 import select
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -46,10 +47,12 @@ class Failed(Exception):
 
 class TerminalRun:
     """The executable running with a pseudo-terminal as its controlling terminal, on stdout
-    and stderr; the terminal passes bytes unchanged and turns Ctrl+C into SIGINT."""
+    and stderr; the terminal passes bytes unchanged and turns Ctrl+C into SIGINT. columns 0
+    leaves the width untold, as a terminal without a window tells none."""
 
-    def __init__(self, executable: Path, args: list):
+    def __init__(self, executable: Path, args: list, columns: int = 0):
         self.leader, follower = os.openpty()
+        fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         attributes = termios.tcgetattr(follower)
         attributes[1] &= ~termios.OPOST  # output as written
         attributes[3] &= ~(termios.ECHO | termios.ICANON)  # keep ISIG
@@ -100,6 +103,65 @@ class TerminalRun:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+class Screen:
+    """What a terminal of a given width shows of bytes, as far as the run uses it: text, a
+    carriage return, a line feed, and a line wrapped where it reaches the last column (the
+    cursor waits there until the next character, as in xterm). Rows that a wrap joins form
+    one line of the screen."""
+
+    def __init__(self, columns: int):
+        self.columns = columns
+        self.rows = [bytearray()]
+        self.continued = [False]  # whether each row goes on from the one above
+        self.row = 0
+        self.column = 0
+        self.wrap_waits = False
+
+    def feed(self, data: bytes):
+        for byte in data:
+            if byte == 0x0D:
+                self.column, self.wrap_waits = 0, False
+            elif byte == 0x0A:
+                self.next_row(continued=False)
+            elif 0x20 <= byte < 0x7F:
+                self.put(byte)
+            else:
+                raise Failed(f"the terminal got byte {byte:#04x}, which the line never uses")
+
+    def next_row(self, continued: bool):
+        self.row += 1
+        self.wrap_waits = False
+        if self.row == len(self.rows):
+            self.rows.append(bytearray())
+            self.continued.append(continued)
+
+    def put(self, byte: int):
+        if self.wrap_waits:
+            self.next_row(continued=True)
+            self.column = 0
+        row = self.rows[self.row]
+        row.extend(b" " * (self.column + 1 - len(row)))
+        row[self.column] = byte
+        if self.column == self.columns - 1:
+            self.wrap_waits = True
+        else:
+            self.column += 1
+
+    def lines(self) -> list:
+        """The screen's lines, wrapped rows joined, without trailing blanks."""
+        joined = []
+        for row, continued in zip(self.rows, self.continued):
+            if continued:
+                joined[-1] += bytes(row)
+            else:
+                joined.append(bytes(row))
+        return [line.rstrip(b" ") for line in joined]
+
+    def picture(self) -> str:
+        edge = "+" + "-" * self.columns + "+"
+        return "\n".join([edge, *(f"|{row.decode():<{self.columns}}|" for row in self.rows), edge])
 
 
 def split_drawings(output: bytes, after: int) -> tuple:
@@ -159,6 +221,40 @@ def shown_then_erased_before_the_stop_line(executable: Path, directory: Path):
         raise Failed("the result file differs from the one a run without a terminal writes")
 
 
+FITTED_DRAWING = re.compile(rb"\d{1,3}\.\d% done(, \d+ lines)?(, (\d+:)?\d+:\d\d elapsed)?"
+                            rb"(, about (\d+:)?\d+:\d\d left|, estimating)?")
+WIDTHS = [100, 60, 40, 20]
+
+
+def report_lines(output: bytes) -> list:
+    """The eight report lines among the terminal's bytes: every line that holds no drawing."""
+    return [line.rsplit(b"\r", 1)[-1] for line in output.split(b"\r\n")[:-1]]
+
+
+def fits_any_width_and_leaves_only_the_report(executable: Path, directory: Path):
+    for columns in WIDTHS:
+        run = TerminalRun(executable, TOP_RANGE, columns)
+        try:
+            run.pause_after_start()
+            status = run.finish()
+        finally:
+            run.kill()
+        start = START_LINE.search(run.output).end()
+        stop = STOP_LINE.search(run.output, start).start()
+        drawings = [text for text in run.output[start:stop].split(b"\r") if text.strip(b" ")]
+        if status != 0 or not drawings:
+            raise Failed(f"{columns} columns: status {status}, {run.output[start:stop]!r}")
+        for text in drawings:
+            if len(text) > columns - 1 or not FITTED_DRAWING.fullmatch(text.rstrip(b" ")):
+                raise Failed(f"{columns} columns: drew {text!r}")
+        screen = Screen(columns)
+        screen.feed(run.output)
+        expected = report_lines(run.output)
+        if len(expected) != 8 or screen.lines() != [*expected, b""]:
+            raise Failed(f"{columns} columns: the screen holds\n{screen.picture()}\n"
+                         f"instead of the report {expected!r}")
+
+
 def short_run_shows_nothing(executable: Path, directory: Path):
     run = TerminalRun(executable, ["1000", "5000"])
     try:
@@ -189,7 +285,23 @@ def ctrl_c_blanks_the_line_and_keeps_the_old_file(executable: Path, directory: P
         raise Failed("the old result file was not kept")
 
 
-CASES = [shown_then_erased_before_the_stop_line, short_run_shows_nothing,
+def ctrl_c_in_a_narrow_terminal_leaves_no_row_of_the_line(executable: Path, directory: Path):
+    run = TerminalRun(executable, WHOLE_RANGE, 40)
+    try:
+        run.read_until(re.compile(rb"\r\d{1,3}\.\d% done"))
+        os.write(run.leader, b"\x03")
+        status = run.finish()
+    finally:
+        run.kill()
+    screen = Screen(40)
+    screen.feed(run.output)
+    expected = report_lines(run.output)[:3]
+    if status != -signal.SIGINT or screen.lines() != [*expected, b""]:
+        raise Failed(f"status {status}, the screen holds\n{screen.picture()}")
+
+
+CASES = [shown_then_erased_before_the_stop_line, fits_any_width_and_leaves_only_the_report,
+         ctrl_c_in_a_narrow_terminal_leaves_no_row_of_the_line, short_run_shows_nothing,
          ctrl_c_blanks_the_line_and_keeps_the_old_file]
 
 

@@ -26,12 +26,14 @@ public:
     explicit RecordingTerminal(bool watched) : watched_(watched) {}
 
     bool IsWatched() noexcept override { return watched_; }
+    std::size_t Columns() noexcept override { return width; }
     void Draw(std::string_view bytes) noexcept override { drawn.append(bytes); }
     void BlankOnInterrupt(std::size_t columns) noexcept override { blankedOnInterrupt = columns; }
     void KeepOnInterrupt() noexcept override { blankedOnInterrupt = 0; }
 
     std::string drawn;
     std::size_t blankedOnInterrupt = 0;
+    std::size_t width = 0;
 
 private:
     bool watched_;
@@ -84,6 +86,41 @@ TEST_F(ProgressLineTest, OverwritesALongerDrawingWithBlanksAndErasesTheWidestOne
     terminal.drawn.clear();
     line.Erase();
     EXPECT_EQ(terminal.drawn, "\r" + Blanks(first.size() - 1) + "\r");
+    EXPECT_EQ(terminal.blankedOnInterrupt, 0U);
+}
+
+// A window made narrower between drawings gets a shorter line, and blanks only within its width,
+// since blanks beyond it would wrap onto a row of their own.
+TEST_F(ProgressLineTest, FollowsTheWindowsWidthAtEachDrawingAndAtTheErase) {
+    RecordingTerminal terminal(true);
+    terminal.width = 100;
+    run::ProgressLine line(0, 999999, terminal, FakeNow);
+    Wait(milliseconds(1000));
+    line.Advanced(4095, 566);
+    const std::string wide = "\r0.0% done, 566 lines, 0:01 elapsed, about 1:02:11 left";
+    EXPECT_EQ(terminal.drawn, wide);
+    terminal.drawn.clear();
+    terminal.width = 40;
+    Wait(milliseconds(1000));
+    line.Advanced(4095, 566);
+    const std::string narrow = "\r0.0% done, about 2:04:23 left";
+    EXPECT_EQ(terminal.drawn, narrow + Blanks(39 - (narrow.size() - 1)));
+    EXPECT_EQ(terminal.blankedOnInterrupt, 39U);
+    terminal.drawn.clear();
+    terminal.width = 20;
+    line.Erase();
+    EXPECT_EQ(terminal.drawn, "\r" + Blanks(19) + "\r");
+}
+
+// Too narrow for the share alone: not a byte, and so nothing to erase.
+TEST_F(ProgressLineTest, DrawsNothingInAWindowNarrowerThanTheShare) {
+    RecordingTerminal terminal(true);
+    terminal.width = 9;
+    run::ProgressLine line(0, 999999, terminal, FakeNow);
+    Wait(milliseconds(1000));
+    line.Advanced(4095, 566);
+    line.Erase();
+    EXPECT_EQ(terminal.drawn, "");
     EXPECT_EQ(terminal.blankedOnInterrupt, 0U);
 }
 

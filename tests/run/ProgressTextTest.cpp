@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -40,6 +41,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "100.0% done, 105097568 lines, 2:00:05 elapsed, about 0:00 left"},
         Rendering{{0.001, 0, 10 * Seconds}, "0.1% done, 0 lines, 0:10 elapsed, about 2:46:30 left"},
         Rendering{{0.0, 0, 1 * Seconds}, "0.0% done, 0 lines, 0:01 elapsed, estimating"}));
+
+struct Fitting {
+    std::size_t mostColumns;
+    std::string expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const Fitting& f) {
+    return out << f.mostColumns << " columns";
+}
+
+class ProgressTextFittingTest : public testing::TestWithParam<Fitting> {};
+
+// Each width takes the most the line holds: the lines go first, then the time elapsed, then the
+// time left; narrower than the share alone, nothing.
+TEST_P(ProgressTextFittingTest, DropsTheLeastUsefulPartsFirst) {
+    const Fitting& f = GetParam();
+    EXPECT_EQ(run::ProgressText({0.374, 39512345, 45 * Seconds}, f.mostColumns).View(), f.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, ProgressTextFittingTest,
+    testing::Values(Fitting{96, "37.4% done, 39512345 lines, 0:45 elapsed, about 1:15 left"},
+                    Fitting{57, "37.4% done, 39512345 lines, 0:45 elapsed, about 1:15 left"},
+                    Fitting{56, "37.4% done, 0:45 elapsed, about 1:15 left"},
+                    Fitting{41, "37.4% done, 0:45 elapsed, about 1:15 left"},
+                    Fitting{40, "37.4% done, about 1:15 left"},
+                    Fitting{27, "37.4% done, about 1:15 left"}, Fitting{26, "37.4% done"},
+                    Fitting{10, "37.4% done"}, Fitting{9, ""}, Fitting{0, ""}));
+
+TEST(ProgressTextFitting, KeepsEstimatingInPlaceOfTheTimeLeft) {
+    EXPECT_EQ(run::ProgressText({0.0, 0, 1 * Seconds}, 21).View(), "0.0% done, estimating");
+}
 
 // The longest line there can be fits whole.
 TEST(ProgressTextLimits, FitsTheLargestFigures) {

@@ -295,7 +295,23 @@ OFFSETS = [
             (harness.existing_directory(RESULT),)),
 ]
 
+WINDOWS_USAGE = linux.usage_text(b"primerange.exe", b"/?, --help or -h",
+                                 b"start /b /wait /affinity 1 primerange.exe FIRST LAST",
+                                 b"primerange.txt, beside primerange.exe")
+
+# /? is Windows' own way of asking; the quotes of a quoted switch drop out as for any argument.
+REQUESTS = linux.requests(WINDOWS_USAGE, [["/?"], ["--help"], ["-h"]],
+                          [["-?"], ["/h"], ["/help"], ["--HELP"], ["/??"]]) + [
+    Case("/? in double quotes", CommandLine(b' "/?"'), WINDOWS_USAGE, NOTHING, 0, {}),
+    Case("/?, stdout a regular file", ["/?"], WINDOWS_USAGE, None, 0, {},
+         harness.Launch(stdout=FILE)),
+    Case("/?, stdout a pipe without reader", ["/?"], None,
+         failure(b"EInOutError", Ref("io: reader gone"), b"."), 1, {},
+         harness.Launch(stdout=BROKEN_PIPE)),
+]
+
 GROUPS = {**{name: on_windows(cases) for name, cases in linux.GROUPS.items()},
+          "requests": REQUESTS,
           "command_lines": COMMAND_LINES,
           "result_files": RESULT_FILES,
           "code_pages": CODE_PAGES,

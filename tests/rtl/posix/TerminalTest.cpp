@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +52,32 @@ TEST(StandardErrorIsTerminal, OnlyForATerminal) {
     for (const int descriptor : {pipe[0], pipe[1], follower, leader}) {
         ::close(descriptor);
     }
+}
+
+// The width a window gives its terminal, read anew each time; a file has none.
+TEST(StandardErrorColumns, FollowsTheTerminalsWidth) {
+    const int leader = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_NE(leader, -1);
+    const int follower = OpenTerminalFollower(leader);
+    ASSERT_NE(follower, -1);
+    {
+        const RedirectedError redirected(follower);
+        for (const unsigned short columns : {37, 100, 0}) {
+            struct winsize size {};
+            size.ws_row = 24;
+            size.ws_col = columns;
+            ASSERT_EQ(::ioctl(leader, TIOCSWINSZ, &size), 0);
+            EXPECT_EQ(rtl::StandardErrorColumns(), columns);
+        }
+    }
+    std::FILE* file = std::tmpfile();
+    {
+        const RedirectedError redirected(::fileno(file));
+        EXPECT_EQ(rtl::StandardErrorColumns(), 0U);
+    }
+    std::fclose(file);
+    ::close(follower);
+    ::close(leader);
 }
 
 void SomeoneElsesHandler(int /*signalNumber*/) {}

@@ -29,6 +29,7 @@ TEST(StandardErrorIsTerminal, NotForAPipeADeviceOrNoHandle) {
     for (HANDLE handle : {writer, device, static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
         const RedirectedError redirected(handle);
         EXPECT_FALSE(rtl::StandardErrorIsTerminal());
+        EXPECT_EQ(rtl::StandardErrorColumns(), 0U);
     }
     for (HANDLE handle : {reader, writer, device}) {
         ::CloseHandle(handle);
