@@ -19,38 +19,40 @@ class LinePieces {
 public:
     // Gathers nothing where there is no text to hand them to, or no memory for the buffer (the
     // text is abandoned then, to be written whole after the scan).
-    explicit LinePieces(rtl::TextSink* text)
-        : text_(text != nullptr && text->IsTaking() ? text : nullptr),
+    LinePieces(rtl::TextSink* text, std::int32_t counterBefore)
+        : text_(text != nullptr && text->IsTaking() ? text : nullptr), lines_(counterBefore),
           bytes_(text_ != nullptr ? TakeTextRoom(PieceSize) : nullptr), end_(bytes_.get()) {
         if (text_ != nullptr && !bytes_) {
             text_->Abandon();
         }
     }
 
-    void Add(std::int32_t counter, std::int32_t n) noexcept {
+    // Gathers the line of the next accepted n.
+    void Add(std::int32_t n) noexcept {
         if (!bytes_) {
             return;
         }
         if (static_cast<std::size_t>(bytes_.get() + PieceSize - end_) < LongestResultLine) {
             HandOver();
         }
-        end_ = WriteResultLine(end_, counter, n);
-        ++lines_;
+        lines_.Write(end_, bytes_.get() + PieceSize, n);
+        ++gathered_;
     }
 
     void HandOver() noexcept {
-        if (lines_ > 0) {
-            text_->Append({bytes_.get(), static_cast<std::size_t>(end_ - bytes_.get())}, lines_);
+        if (gathered_ > 0) {
+            text_->Append({bytes_.get(), static_cast<std::size_t>(end_ - bytes_.get())}, gathered_);
         }
         end_ = bytes_.get();
-        lines_ = 0;
+        gathered_ = 0;
     }
 
 private:
     rtl::TextSink* text_;
+    ResultLineWriter lines_;
     TextRoom bytes_;
     char* end_;
-    std::size_t lines_ = 0;
+    std::size_t gathered_ = 0;
 };
 
 } // namespace
@@ -58,7 +60,7 @@ private:
 void ScanOnCallingThread(std::int32_t first, std::int32_t last, rtl::TStringList& list,
                          ScanProgress* progress, rtl::TextSink* text, std::int32_t counterBefore) {
     const auto buffers = std::make_unique<ChunkBuffers>();
-    LinePieces pieces(text);
+    LinePieces pieces(text, counterBefore);
     std::int32_t counter = counterBefore;
     // Chunk starts are counted in 64 bits, so that the step past the last chunk cannot
     // overflow when last is 2147483647.
@@ -71,7 +73,7 @@ void ScanOnCallingThread(std::int32_t first, std::int32_t last, rtl::TStringList
             if (accepted[static_cast<std::size_t>(i)] != 0) {
                 ++counter;
                 AddResultLine(list, counter, chunkFirst + i);
-                pieces.Add(counter, chunkFirst + i);
+                pieces.Add(chunkFirst + i);
             }
         }
         if (progress != nullptr) {

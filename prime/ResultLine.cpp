@@ -1,6 +1,5 @@
 #include "prime/ResultLine.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace prime {
@@ -8,15 +7,6 @@ namespace prime {
 namespace {
 
 constexpr std::string_view Separator = ": ";
-constexpr std::string_view LineBreak = "\r\n";
-
-[[nodiscard]] std::size_t DigitsOf(std::int32_t value) noexcept {
-    std::size_t digits = 1;
-    for (; value >= 10; value /= 10) {
-        ++digits;
-    }
-    return digits;
-}
 
 } // namespace
 
@@ -25,14 +15,21 @@ void AddResultLine(rtl::TStringList& list, std::int32_t counter, std::int32_t n)
 }
 
 std::size_t ResultLineRoom(std::int32_t counter, std::int32_t n) noexcept {
-    return DigitsOf(counter) + Separator.size() + DigitsOf(n) + LineBreak.size();
+    return rtl::numbered_text::DecimalWidth(static_cast<std::uint32_t>(counter)) +
+           Separator.size() + rtl::numbered_text::DecimalWidth(static_cast<std::uint32_t>(n)) +
+           rtl::numbered_text::LineBreak.size();
 }
 
-char* WriteResultLine(char* out, std::int32_t counter, std::int32_t n) noexcept {
-    out = std::to_chars(out, out + LongestResultLine, counter).ptr;
-    out += Separator.copy(out, Separator.size());
-    out = std::to_chars(out, out + LongestResultLine, n).ptr;
-    return out + LineBreak.copy(out, LineBreak.size());
+void ResultLineWriter::Write(char*& out, const char* end, std::int32_t n) noexcept {
+    if (line_.size == 0) {
+        line_.Start(static_cast<std::uint32_t>(counter_ + 1), Separator,
+                    static_cast<std::uint32_t>(n));
+    } else {
+        line_.Advance(Separator, static_cast<std::uint32_t>(n - last_));
+    }
+    ++counter_;
+    last_ = n;
+    static_cast<void>(line_.CopyTo(out, end));
 }
 
 } // namespace prime

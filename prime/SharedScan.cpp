@@ -478,10 +478,11 @@ void SharedRangeScan::Render(std::int64_t item) noexcept {
         return;
     }
     char* const begin = RingAt(text.start);
+    const char* const end = begin + text.room;
     char* out = begin;
-    std::int32_t counter = text.counterBefore;
+    ResultLineWriter lines(text.counterBefore);
     ForEachAccepted(VerdictsOf(item), FirstOf(item),
-                    [&](std::int32_t n) { out = WriteResultLine(out, ++counter, n); });
+                    [&](std::int32_t n) { lines.Write(out, end, n); });
     text.size = static_cast<std::size_t>(out - begin);
 }
 

@@ -1,5 +1,7 @@
 #include "rtl/StringList.h"
 
+#include "rtl/NumberedLine.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,47 +17,13 @@ namespace {
 constexpr std::size_t FirstBlockSize = 256;
 constexpr std::size_t LargestBlockSize = std::size_t{1} << 20;
 
-constexpr std::string_view LineBreak = "\r\n";
+using numbered_text::DecimalWidth;
+using numbered_text::LineBreak;
 
 // A step of a numbered run below this takes one byte; this byte is followed by the step's four
 // bytes otherwise.
 constexpr unsigned char StepEscape = 255;
 constexpr std::size_t EscapedStepSize = 1 + sizeof(std::uint32_t);
-
-constexpr std::array<std::uint64_t, 11> PowersOfTen = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000,
-};
-
-// The number of decimal digits of value, from a guess by its bit width. Zero has the width of
-// one, and setting the lowest bit never crosses a power of ten.
-[[nodiscard]] std::size_t DecimalWidth(std::uint32_t value) noexcept {
-    constexpr unsigned Log10Of2Times4096 = 1233;
-    const std::uint32_t odd = value | 1U;
-    const auto guess = static_cast<std::size_t>(
-        (static_cast<unsigned>(std::bit_width(odd)) * Log10Of2Times4096) >> 12U);
-    return guess + (odd >= PowersOfTen[guess] ? 1 : 0);
-}
-
-// The last digits of a number that the renderer counts on in, and the texts of their values.
-constexpr std::size_t LowDigits = 3;
-constexpr std::uint32_t LowDigitsEnd = 1000;
-constexpr auto ThreeDigitTexts = [] {
-    std::array<std::array<char, LowDigits>, LowDigitsEnd> texts{};
-    for (std::uint32_t i = 0; i < LowDigitsEnd; ++i) {
-        texts[i] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
-                    static_cast<char>('0' + i % 10)};
-    }
-    return texts;
-}();
-
-// Adds one to the decimal digits that end just before end; one of them is not a 9.
-void CarryInto(char* end) noexcept {
-    char* digit = end - 1;
-    while (*digit == '9') {
-        *digit-- = '0';
-    }
-    ++*digit;
-}
 
 // Compared byte by byte: a separator is short, and a call of memcmp costs more than the test.
 [[nodiscard]] bool SameText(std::string_view a, std::string_view b) noexcept {
@@ -78,103 +46,6 @@ void CarryInto(char* end) noexcept {
     }
     std::memcpy(&step, code + 1, sizeof step);
     return EscapedStepSize;
-}
-
-// The current numbered line: its text, changed in place from one line to the next, but for the
-// last three digits of each number, which a copy gets from their values.
-struct NumberedLine {
-    // Room for the longest line and for copying it by a fixed width.
-    static constexpr std::size_t Room = 48;
-
-    void Start(std::uint32_t counter, std::string_view separator, std::uint32_t value) noexcept;
-    void Advance(std::string_view separator, std::uint32_t step) noexcept;
-    // Writes the last three digits of both numbers into copy, a copy of text.
-    void PutLowDigits(char* copy) const noexcept;
-    // Copies the line to out and moves out past it, when it fits before end.
-    [[nodiscard]] bool CopyTo(char*& out, const char* end) const noexcept;
-
-    std::array<char, Room> text{};
-    std::size_t size = 0;
-    std::size_t counterEnd = 0;
-    std::size_t valueEnd = 0;
-    std::uint32_t counter = 0;
-    std::uint32_t value = 0;
-    // The next powers of ten, where the digits grow and the text is made anew.
-    std::uint64_t counterLimit = 0;
-    std::uint64_t valueLimit = 0;
-    // Whether both numbers have three digits or more, and the value of the last three.
-    bool threeDigits = false;
-    std::uint32_t counterLow = 0;
-    std::uint32_t valueLow = 0;
-};
-
-void NumberedLine::Start(std::uint32_t firstCounter, std::string_view separator,
-                         std::uint32_t firstValue) noexcept {
-    char* const begin = text.data();
-    char* end = std::to_chars(begin, begin + Room, firstCounter).ptr;
-    counterEnd = static_cast<std::size_t>(end - begin);
-    end = std::copy(separator.begin(), separator.end(), end);
-    end = std::to_chars(end, begin + Room, firstValue).ptr;
-    valueEnd = static_cast<std::size_t>(end - begin);
-    end = std::copy(LineBreak.begin(), LineBreak.end(), end);
-    size = static_cast<std::size_t>(end - begin);
-    counter = firstCounter;
-    value = firstValue;
-    counterLimit = PowersOfTen[DecimalWidth(counter)];
-    valueLimit = PowersOfTen[DecimalWidth(value)];
-    threeDigits = counter >= LowDigitsEnd / 10 && value >= LowDigitsEnd / 10;
-    counterLow = counter % LowDigitsEnd;
-    valueLow = value % LowDigitsEnd;
-}
-
-// Counts on in the last three digits of each number, where nearly every change falls, and
-// carries into text; only where a number gains a digit, has fewer than three or takes a big step
-// is the text made anew.
-void NumberedLine::Advance(std::string_view separator, std::uint32_t step) noexcept {
-    const std::uint64_t nextCounter = std::uint64_t{counter} + 1;
-    const std::uint64_t nextValue = std::uint64_t{value} + step;
-    if (!threeDigits || step >= LowDigitsEnd || nextCounter >= counterLimit ||
-        nextValue >= valueLimit) {
-        Start(static_cast<std::uint32_t>(nextCounter), separator,
-              static_cast<std::uint32_t>(nextValue));
-        return;
-    }
-    counter = static_cast<std::uint32_t>(nextCounter);
-    value = static_cast<std::uint32_t>(nextValue);
-    if (++counterLow == LowDigitsEnd) {
-        counterLow = 0;
-        CarryInto(text.data() + counterEnd - LowDigits);
-    }
-    valueLow += step;
-    if (valueLow >= LowDigitsEnd) {
-        valueLow -= LowDigitsEnd;
-        CarryInto(text.data() + valueEnd - LowDigits);
-    }
-}
-
-// The last three digits go straight to the copy: stored into text, they would stall the wide
-// loads of the copy that follows.
-void NumberedLine::PutLowDigits(char* copy) const noexcept {
-    if (threeDigits) {
-        std::memcpy(copy + counterEnd - LowDigits, ThreeDigitTexts[counterLow].data(), LowDigits);
-        std::memcpy(copy + valueEnd - LowDigits, ThreeDigitTexts[valueLow].data(), LowDigits);
-    }
-}
-
-// A fixed-width copy is faster than one of the line's own size; the bytes past the line are
-// overwritten by the next one or lie beyond what is given back.
-bool NumberedLine::CopyTo(char*& out, const char* end) const noexcept {
-    const auto room = static_cast<std::size_t>(end - out);
-    if (room >= Room) {
-        std::memcpy(out, text.data(), Room);
-    } else if (room >= size) {
-        std::memcpy(out, text.data(), size);
-    } else {
-        return false;
-    }
-    PutLowDigits(out);
-    out += size;
-    return true;
 }
 
 } // namespace
