@@ -193,6 +193,16 @@ private:
     void WriteInOrder(Lock& lock);
     // Renders items until the text has taken every line; rethrows a worker's failure instead.
     void WaitUntilWritten();
+    // Renders items, or waits for the others to, while blocked() holds for the calling thread;
+    // rethrows a worker's failure instead.
+    template <class Blocked> void RenderWhile(Lock& lock, Blocked blocked) {
+        while (!failure_ && blocked()) {
+            if (!RenderOne(lock)) {
+                callerWoken_.wait(lock);
+            }
+        }
+        RethrowFailure();
+    }
     void RethrowFailure() const;
 
     [[nodiscard]] std::int64_t FirstOf(std::int64_t item) const noexcept {
@@ -448,12 +458,9 @@ void SharedRangeScan::TakeRoom(ItemText& text, std::int64_t item, std::int32_t c
     }
     Lock lock(mutex_);
     // Where nothing is in flight, nothing stands in the way, wherever the text starts.
-    while (!failure_ && ringTail_ != ringHead_ && start + text.room - ringTail_ > TextRingSize) {
-        if (!RenderOne(lock)) {
-            callerWoken_.wait(lock);
-        }
-    }
-    RethrowFailure();
+    RenderWhile(lock, [&] {
+        return ringTail_ != ringHead_ && start + text.room - ringTail_ > TextRingSize;
+    });
     text.start = start;
     ringHead_ = start + text.room;
 }
@@ -513,12 +520,7 @@ void SharedRangeScan::WaitUntilWritten() {
         return;
     }
     Lock lock(mutex_);
-    while (!failure_ && written_ < plan_.items) {
-        if (!RenderOne(lock)) {
-            callerWoken_.wait(lock);
-        }
-    }
-    RethrowFailure();
+    RenderWhile(lock, [&] { return written_ < plan_.items; });
 }
 
 ScanPosition SharedRangeScan::AppendAll(rtl::TStringList& list, ScanProgress* progress) {

@@ -537,22 +537,17 @@ SECOND_NAME = (harness.hard_link("second-name.txt", RESULT),)
 # from the making of that file. Written in place, the signals wait from the emptying to the
 # close; before it the old file stays. Only KILL cuts a save short.
 INTERRUPTED_SAVES = [
-    interrupted(f"{name} while the lines are written during the scan: the run ends, the old file "
-                "stays", f"sync_file_range:signal={int(number)}:when=1", -number,
-                Expect(OLD_RESULT), stdout=console(10, 20, lines=3))
-    for name, number in INTERRUPTING
-] + [
-    interrupted(f"{name} while the new file is flushed: the run ends, the old file stays",
-                f"fsync:signal={int(number)}:when=1", -number, Expect(OLD_RESULT))
-    for name, number in INTERRUPTING
-] + [
-    interrupted(f"{name} while the new file is named: the save completes, then the run ends",
-                f"linkat:signal={int(number)}:when=1", -number, result_file(TEN_TO_20))
-    for name, number in INTERRUPTING
-] + [
-    interrupted(f"{name} while the new file is moved into place: the save completes, then the "
-                "run ends", f"renameat:signal={int(number)}:when=1", -number,
-                result_file(TEN_TO_20))
+    interrupted(f"{name} while {moment}: " +
+                ("the save completes, then the run ends" if completes else
+                 "the run ends, the old file stays"),
+                f"{call}:signal={int(number)}:when=1", -number,
+                result_file(TEN_TO_20) if completes else Expect(OLD_RESULT),
+                stdout=console(10, 20, lines=lines))
+    for moment, call, completes, lines in [
+        ("the lines are written during the scan", "sync_file_range", False, 3),
+        ("the new file is flushed", "fsync", False, 5),
+        ("the new file is named", "linkat", True, 5),
+        ("the new file is moved into place", "renameat", True, 5)]
     for name, number in INTERRUPTING
 ] + [
     interrupted(f"{name} while the directory is synced: the save completes, then the run ends",
