@@ -5,6 +5,7 @@
 #include "rtl/FileErrors.h"
 #include "windows/FileHandle.h"
 #include "windows/FileIdentity.h"
+#include "windows/HeldInterrupts.h"
 #include "windows/SharingWait.h"
 #include "windows/SystemCalls.h"
 #include "windows/TemporaryFile.h"
@@ -98,7 +99,10 @@ void PlaceThroughTemporary(TemporaryFile& temporary, const std::wstring& destina
 }
 
 // The old file, held without sharing, is emptied and overwritten, as a plain overwrite does.
+// From the emptying to the close the ending console events wait, so that an interruption
+// leaves the old text or the whole new one.
 void WriteInPlace(FileHandle& file, const std::string& shownPath, TextSource& text) {
+    const windows::HeldInterrupts held;
     const LARGE_INTEGER start{};
     if (::SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN) == FALSE ||
         ::SetEndOfFile(file.Get()) == FALSE) {
