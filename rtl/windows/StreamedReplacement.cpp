@@ -39,6 +39,18 @@ using windows::TemporaryFile;
     return identity && windows::IsSameIdentity(*identity, *before);
 }
 
+// Closes the temporary file, or removes it where it was not moved, on leaving the scope.
+class Closing {
+public:
+    explicit Closing(std::optional<TemporaryFile>& temporary) noexcept : temporary_(temporary) {}
+    Closing(const Closing&) = delete;
+    Closing& operator=(const Closing&) = delete;
+    ~Closing() { temporary_.reset(); }
+
+private:
+    std::optional<TemporaryFile>& temporary_;
+};
+
 class TemporaryReplacement final : public StreamedReplacement {
 public:
     TemporaryReplacement(std::wstring target, std::optional<FileIdentity> identity)
@@ -109,6 +121,9 @@ bool TemporaryReplacement::Finish(TextSource& rest) {
     if (existing.file.IsOpen()) {
         static_cast<void>(existing.file.Close());
     }
+    // Closed as the whole save closes it, when the save ends however it ends: open, it would
+    // keep others from the new file.
+    const Closing closing(temporary_);
     windows::PlaceThroughTemporary(*temporary_, Destination(), identity_, rest);
     return true;
 }
