@@ -6,12 +6,14 @@
 // of a file that starts its writing without waiting for it. FlushFileBuffers writes and waits
 // for the whole file, too slow per piece; FILE_FLAG_WRITE_THROUGH makes every write wait for the
 // disk on the thread that keeps the pieces in order; FlushViewOfFile serves mapped views, not
-// written files. Windows' cache manager already writes a cached file's dirty pages within
-// about a second of their writing (its lazy writer), so the final flush finds little left.
+// written files. Windows' cache manager writes a cached file's dirty pages on its own, a share
+// of them each second (its lazy writer), so the final flush finds less left; under Wine only
+// the Linux kernel's own writeback does, and the final flush writes what it left.
 #include "rtl/FileReplace.h"
 #include "windows/ReplaceSteps.h"
 #include "windows/SystemCalls.h"
 #include "windows/WidePath.h"
+#include "windows/WindowsApi.h"
 
 #include <atomic>
 #include <optional>
@@ -38,6 +40,18 @@ using windows::TemporaryFile;
     const std::optional<FileIdentity> identity = windows::IdentityOf(now.file.Get());
     return identity && windows::IsSameIdentity(*identity, *before);
 }
+
+// Holds a lock exclusively for its scope.
+class Exclusive {
+public:
+    explicit Exclusive(SRWLOCK& lock) noexcept : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+    ~Exclusive() { ::ReleaseSRWLockExclusive(&lock_); }
+
+private:
+    SRWLOCK& lock_;
+};
 
 // Closes the temporary file, or removes it where it was not moved, on leaving the scope.
 class Closing {
@@ -70,6 +84,7 @@ public:
     [[nodiscard]] std::uint64_t BytesTaken() const noexcept override { return bytes_; }
 
     void Append(std::span<const char> piece, std::size_t lines) noexcept override {
+        const Exclusive exclusive(lock_);
         if (!taking_) {
             return;
         }
@@ -81,7 +96,12 @@ public:
         lines_ += lines;
     }
 
-    void Abandon() noexcept override { taking_ = false; }
+    // May come from another thread than the pieces, while one is written: it waits for that
+    // write, then gives the disk's room back at once, as a failed piece does.
+    void Abandon() noexcept override {
+        const Exclusive exclusive(lock_);
+        Drop();
+    }
 
     bool Finish(TextSource& rest) override;
 
@@ -99,6 +119,7 @@ private:
     const std::wstring target_;
     const std::optional<FileIdentity> identity_;
     std::optional<TemporaryFile> temporary_;
+    SRWLOCK lock_ = SRWLOCK_INIT; // the temporary's writes against its dropping
     std::atomic<bool> taking_ = false;
     std::uint64_t lines_ = 0;
     std::uint64_t bytes_ = 0;

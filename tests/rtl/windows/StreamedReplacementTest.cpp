@@ -283,31 +283,40 @@ BOOL WINAPI DiskFull(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) {
 }
 
 // A piece the disk refuses ends the taking and takes the temporary away at once, so that the
-// whole save has the disk's room; the old file stays until then.
-TEST_F(StreamedReplacementTest, AFailedPieceDropsTheTemporaryAtOnce) {
-    for (const bool oldFile : {true, false}) {
-        SCOPED_TRACE(oldFile ? "over an old file" : "where no file was");
-        if (oldFile) {
-            WriteFileText(result, "old\r\n");
-        }
-        const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
-        ASSERT_NE(begun, nullptr);
-        TakeLines(*begun, lines, 1000, 100);
-        {
-            const ScopedReplacement fake(rtl::windows::Calls(),
-                                         rtl::windows::SystemCalls{.writeFile = DiskFull});
+// whole save has the disk's room; the old file stays until then. Abandoning it does the same.
+void RefusedPiece(rtl::StreamedReplacement& replacement, const std::vector<std::string>& lines) {
+    const ScopedReplacement fake(rtl::windows::Calls(),
+                                 rtl::windows::SystemCalls{.writeFile = DiskFull});
+    TakeLines(replacement, lines, 1, 1);
+}
+
+void Abandoned(rtl::StreamedReplacement& replacement, const std::vector<std::string>&) {
+    replacement.Abandon();
+}
+
+TEST_F(StreamedReplacementTest, AStoppedTakingDropsTheTemporaryAtOnce) {
+    for (const auto stop : {RefusedPiece, Abandoned}) {
+        for (const bool oldFile : {true, false}) {
+            SCOPED_TRACE(std::string(stop == RefusedPiece ? "a refused piece" : "abandoned") +
+                         (oldFile ? " over an old file" : " where no file was"));
+            if (oldFile) {
+                WriteFileText(result, "old\r\n");
+            }
+            const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+            ASSERT_NE(begun, nullptr);
+            TakeLines(*begun, lines, 1000, 100);
+            stop(*begun, lines);
+            EXPECT_FALSE(begun->IsTaking());
+            EXPECT_EQ(begun->LinesTaken(), 1000U);
+            EXPECT_EQ(directory.EntryCount(), oldFile ? 1U : 0U);
             TakeLines(*begun, lines, 1, 1);
-        }
-        EXPECT_FALSE(begun->IsTaking());
-        EXPECT_EQ(begun->LinesTaken(), 1000U);
-        EXPECT_EQ(directory.EntryCount(), oldFile ? 1U : 0U);
-        TakeLines(*begun, lines, 1, 1);
-        EXPECT_EQ(begun->LinesTaken(), 1000U);
-        EXPECT_FALSE(FinishWithRest(*begun, lines));
-        EXPECT_EQ(directory.EntryCount(), oldFile ? 1U : 0U);
-        if (oldFile) {
-            EXPECT_EQ(ReadFileText(result), "old\r\n");
-            ASSERT_NE(::DeleteFileA(result.c_str()), FALSE);
+            EXPECT_EQ(begun->LinesTaken(), 1000U);
+            EXPECT_FALSE(FinishWithRest(*begun, lines));
+            EXPECT_EQ(directory.EntryCount(), oldFile ? 1U : 0U);
+            if (oldFile) {
+                EXPECT_EQ(ReadFileText(result), "old\r\n");
+                ASSERT_NE(::DeleteFileA(result.c_str()), FALSE);
+            }
         }
     }
 }
