@@ -93,10 +93,21 @@ std::optional<FileIdentity> IdentityOf(HANDLE file) {
         return std::nullopt;
     }
     return FileIdentity{.finalPath = std::move(*finalPath),
+                        .volume = information.dwVolumeSerialNumber,
+                        .index = (std::uint64_t{information.nFileIndexHigh} << 32U) |
+                                 information.nFileIndexLow,
                         .links = information.nNumberOfLinks,
                         .attributes = basic.FileAttributes,
                         .creationTime = basic.CreationTime,
                         .security = std::move(*security)};
+}
+
+bool IsSameIdentity(const FileIdentity& one, const FileIdentity& other) {
+    return one.finalPath == other.finalPath && one.volume == other.volume &&
+           one.index == other.index && one.links == other.links &&
+           one.attributes == other.attributes &&
+           one.creationTime.QuadPart == other.creationTime.QuadPart &&
+           one.security == other.security;
 }
 
 // The other times stay the system's.

@@ -4,6 +4,7 @@
 
 #include "windows/WindowsApi.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ namespace rtl::windows {
 
 struct FileIdentity {
     std::wstring finalPath; // after links, with the \\?\ prefix
+    DWORD volume = 0;       // the volume's serial number and the file's index in it
+    std::uint64_t index = 0;
     DWORD links = 0;
     DWORD attributes = 0;
     LARGE_INTEGER creationTime{};
@@ -21,6 +24,10 @@ struct FileIdentity {
 // The identity of the open file (read with READ_CONTROL); none when any part of it cannot be
 // read.
 [[nodiscard]] std::optional<FileIdentity> IdentityOf(HANDLE file);
+
+// Whether two identities are those of the same file, unchanged: the same path, volume, index,
+// link count, attributes, creation time and security.
+[[nodiscard]] bool IsSameIdentity(const FileIdentity& one, const FileIdentity& other);
 
 // Gives file (open with WRITE_DAC, READ_CONTROL and FILE_WRITE_ATTRIBUTES) the DACL, the
 // hidden, system, archive and not-indexed attributes and the creation time of identity, and

@@ -3,27 +3,19 @@
 #include "rtl/FileReplace.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileErrors.h"
-#include "windows/FileHandle.h"
-#include "windows/FileIdentity.h"
+#include "windows/HeldInterrupts.h"
+#include "windows/ReplaceSteps.h"
 #include "windows/SharingWait.h"
 #include "windows/SystemCalls.h"
-#include "windows/TemporaryFile.h"
 #include "windows/WidePath.h"
-#include "windows/WindowsApi.h"
 
 #include <array>
-#include <optional>
 
-namespace rtl {
+namespace rtl::windows {
 
 namespace {
 
 constexpr DWORD SystemTextSize = 256;
-
-using windows::Calls;
-using windows::FileHandle;
-using windows::FileIdentity;
-using windows::TemporaryFile;
 
 // The system's text for code in the default language; empty when it has none or the text
 // does not fit.
@@ -35,14 +27,6 @@ std::string SystemErrorText(DWORD code) {
     return {text.data(), length};
 }
 
-[[noreturn]] void RaiseCreateError(const std::string& shownPath, DWORD code) {
-    Raise<EFCreateError>(FileCreateErrorMessage(shownPath, SystemErrorText(code)));
-}
-
-[[noreturn]] void RaiseWriteError() {
-    Raise<EWriteError>("Stream write error");
-}
-
 // Windows refuses to open a read-only file for writing; Wine leaves that to the Unix
 // permission, which root passes, so the attribute is asked as well.
 [[nodiscard]] bool IsReadOnly(HANDLE file) {
@@ -51,61 +35,85 @@ std::string SystemErrorText(DWORD code) {
            (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// Opens the file at target for reading and writing without sharing, as a plain overwrite
-// would: a read-only file, a directory or a file another process holds refuses with the code
-// an overwrite would meet, before anything is written. Gives no file where none is. Raises
-// EFCreateError naming shownPath.
-FileHandle OpenExisting(const std::wstring& target, const std::string& shownPath) {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    const DWORD code = windows::WaitingOutSharing([&] {
-        handle = Calls().createFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
-    });
-    if (code == ERROR_FILE_NOT_FOUND) {
-        return FileHandle{};
-    }
-    if (code != 0) {
-        RaiseCreateError(shownPath, code);
-    }
-    FileHandle file(handle);
-    if (IsReadOnly(file.Get())) {
-        RaiseCreateError(shownPath, ERROR_ACCESS_DENIED);
-    }
-    return file;
-}
-
 [[nodiscard]] bool WriteAndFlush(HANDLE file, TextSource& text) {
-    return WriteEveryPiece(
-               text,
-               [file](std::span<const char> piece) { return windows::WriteAll(file, piece); }) &&
+    return WriteEveryPiece(text,
+                           [file](std::span<const char> piece) { return WriteAll(file, piece); }) &&
            Calls().flushFileBuffers(file) != FALSE;
 }
 
-// Writes text to the temporary file and renames it over destination. The system sets the
-// archive attribute as the file is written, so the attributes are given again before the move.
+} // namespace
+
+void RaiseCreateError(const std::string& shownPath, DWORD code) {
+    Raise<EFCreateError>(FileCreateErrorMessage(shownPath, SystemErrorText(code)));
+}
+
+void RaiseWriteError() {
+    Raise<EWriteError>("Stream write error");
+}
+
+OpenedFile OpenForOverwrite(const std::wstring& target, Sharing sharing) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const auto open = [&] {
+        handle = Calls().createFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    };
+    const DWORD code = sharing == Sharing::WaitedOut ? WaitingOutSharing(open) : open();
+    if (code == ERROR_FILE_NOT_FOUND) {
+        return {};
+    }
+    if (code != 0) {
+        return {.file = FileHandle{}, .failure = code};
+    }
+    OpenedFile opened{.file = FileHandle(handle), .failure = 0};
+    if (IsReadOnly(opened.file.Get())) {
+        return {.file = FileHandle{}, .failure = ERROR_ACCESS_DENIED};
+    }
+    return opened;
+}
+
+// The system sets the archive attribute as the file is written, so the attributes are given
+// again before the move.
 void PlaceThroughTemporary(TemporaryFile& temporary, const std::wstring& destination,
                            const std::optional<FileIdentity>& identity, TextSource& text) {
     if (!WriteAndFlush(temporary.Handle(), text)) {
         RaiseWriteError();
     }
-    if (identity && !windows::SetAttributesAndCreationTime(temporary.Handle(), *identity)) {
-        RaiseCreateError(windows::ShownPath(destination), ::GetLastError());
+    if (identity && !SetAttributesAndCreationTime(temporary.Handle(), *identity)) {
+        RaiseCreateError(ShownPath(destination), ::GetLastError());
     }
     if (const DWORD failure = temporary.MoveOver(destination); failure != 0) {
-        RaiseCreateError(windows::ShownPath(destination), failure);
+        RaiseCreateError(ShownPath(destination), failure);
     }
 }
 
+bool IsReplaceable(const std::optional<FileIdentity>& identity) {
+    return identity && identity->links == 1;
+}
+
+} // namespace rtl::windows
+
+namespace rtl {
+
+namespace {
+
+using windows::FileHandle;
+using windows::FileIdentity;
+using windows::RaiseCreateError;
+using windows::TemporaryFile;
+
 // The old file, held without sharing, is emptied and overwritten, as a plain overwrite does.
+// From the emptying to the close the ending console events wait, so that an interruption
+// leaves the old text or the whole new one.
 void WriteInPlace(FileHandle& file, const std::string& shownPath, TextSource& text) {
+    const windows::HeldInterrupts held;
     const LARGE_INTEGER start{};
     if (::SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN) == FALSE ||
         ::SetEndOfFile(file.Get()) == FALSE) {
         RaiseCreateError(shownPath, ::GetLastError());
     }
-    if (!WriteAndFlush(file.Get(), text) || !file.Close()) {
-        RaiseWriteError();
+    if (!windows::WriteAndFlush(file.Get(), text) || !file.Close()) {
+        windows::RaiseWriteError();
     }
 }
 
@@ -114,21 +122,21 @@ void ReplaceNewFile(const std::wstring& target, const std::string& shownPath, Te
     if (temporary.Failure() != 0) {
         RaiseCreateError(shownPath, temporary.Failure());
     }
-    PlaceThroughTemporary(temporary, target, std::nullopt, text);
+    windows::PlaceThroughTemporary(temporary, target, std::nullopt, text);
 }
 
 // The careful editor's rule: only a file of one name whose identity a new file carries in a
 // directory that takes a new file is replaced by a rename; anything else is written in place.
 void ReplaceExistingFile(FileHandle& existing, const std::string& shownPath, TextSource& text) {
     const std::optional<FileIdentity> identity = windows::IdentityOf(existing.Get());
-    if (identity && identity->links == 1) {
+    if (windows::IsReplaceable(identity)) {
         TemporaryFile temporary(identity->finalPath);
         if (temporary.Failure() != 0 && temporary.Failure() != ERROR_ACCESS_DENIED) {
             RaiseCreateError(shownPath, temporary.Failure());
         }
         if (temporary.Failure() == 0 && windows::CarryIdentity(temporary.Handle(), *identity)) {
             static_cast<void>(existing.Close());
-            PlaceThroughTemporary(temporary, identity->finalPath, identity, text);
+            windows::PlaceThroughTemporary(temporary, identity->finalPath, identity, text);
             return;
         }
     }
@@ -143,9 +151,12 @@ void ReplaceFileContent(const std::string& path, TextSource& text) {
         RaiseCreateError(path, ::GetLastError());
     }
     const std::string shownPath = windows::ShownPath(target);
-    FileHandle existing = OpenExisting(target, shownPath);
-    if (existing.IsOpen()) {
-        ReplaceExistingFile(existing, shownPath, text);
+    windows::OpenedFile existing = windows::OpenForOverwrite(target, windows::Sharing::WaitedOut);
+    if (existing.failure != 0) {
+        RaiseCreateError(shownPath, existing.failure);
+    }
+    if (existing.file.IsOpen()) {
+        ReplaceExistingFile(existing.file, shownPath, text);
     } else {
         ReplaceNewFile(target, shownPath, text);
     }

@@ -2,6 +2,7 @@
 #include "windows/TemporaryFile.h"
 #include "rtl/Convert.h"
 #include "rtl/PathText.h"
+#include "windows/HeldInterrupts.h"
 #include "windows/SharingWait.h"
 #include "windows/SystemCalls.h"
 
@@ -58,6 +59,8 @@ TemporaryFile::TemporaryFile(const std::wstring& target) {
     const DWORD seed = ::GetCurrentProcessId() ^ static_cast<DWORD>(counter.QuadPart);
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         std::wstring name = TemporaryName(target, seed + static_cast<DWORD>(attempt));
+        // Until it is marked, an interruption would leave it behind.
+        const HeldInterrupts held;
         HANDLE handle =
             Calls().createFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -83,7 +86,10 @@ TemporaryFile::~TemporaryFile() {
     }
 }
 
+// Unmarked, it would stay behind if the process ended before the rename, so the ending console
+// events wait from the unmarking until it is renamed or marked again.
 DWORD TemporaryFile::MoveOver(const std::wstring& destination) {
+    const HeldInterrupts held;
     if (!SetDisposition(Handle(), false)) {
         return ::GetLastError();
     }
@@ -91,6 +97,8 @@ DWORD TemporaryFile::MoveOver(const std::wstring& destination) {
         WaitingOutSharing([&] { return RenameOver(Handle(), destination); }, ERROR_ACCESS_DENIED);
     if (code == 0) {
         moved_ = true;
+    } else {
+        static_cast<void>(SetDisposition(Handle(), true));
     }
     return code;
 }

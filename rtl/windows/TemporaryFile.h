@@ -9,9 +9,9 @@ namespace rtl::windows {
 
 // A temporary file beside its target, marked right after its making to vanish when it is
 // closed, so that not even a killed process leaves it behind (only a kill in the instant
-// between the two, or between the unmarking and the rename, can); removed by name too unless it
-// has been moved into place. FILE_FLAG_DELETE_ON_CLOSE would close that instant, but no later
-// call can take it back before the rename.
+// between the two, or between the unmarking and the rename, can; Ctrl+C waits for those
+// instants); removed by name too unless it has been moved into place. FILE_FLAG_DELETE_ON_CLOSE
+// would close that instant, but no later call can take it back before the rename.
 class TemporaryFile {
 public:
     // Makes it exclusively beside target, named after it, so that nothing already standing
@@ -29,7 +29,8 @@ public:
     [[nodiscard]] HANDLE Handle() const noexcept { return handle_; }
 
     // Renames it over destination in one step, waiting out another run's hold on it. Gives 0
-    // or the system's code; the file is kept only when that is 0.
+    // or the system's code; the file is kept only when that is 0, and is otherwise marked to
+    // vanish again.
     [[nodiscard]] DWORD MoveOver(const std::wstring& destination);
 
 private:

@@ -2,6 +2,8 @@
 #include "rtl/WorkerThread.h"
 #include "windows/WindowsApi.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <process.h>
 #include <system_error>
 #include <utility>

@@ -1,5 +1,6 @@
 #include "rtl/FileReplace.h"
 #include "FailingCalls.h"
+#include "ReplaceFakes.h"
 #include "SystemFailures.h"
 #include "rtl/Exceptions.h"
 #include "support/FakeState.h"
@@ -39,22 +40,6 @@ std::string CreateErrorOf(const std::string& path, std::string_view text) {
     }
     return "no error";
 }
-
-// Held open by another handle, as another process would hold it, with the given sharing.
-class HeldFile {
-public:
-    HeldFile(const std::string& path, DWORD sharing)
-        : handle_(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-    ~HeldFile() { ::CloseHandle(handle_); }
-
-    [[nodiscard]] bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 TEST_F(ReplaceFileContentTest, AcceptsForwardSlashesAsTheFileSystemDoes) {
     std::string slashed = result;
@@ -128,23 +113,6 @@ BOOL WINAPI HalfThenDiskFull(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD wr
     return FALSE;
 }
 
-// The calls of the save that fail, each in one step of it.
-bool IsTemporary(LPCWSTR path) {
-    const std::wstring_view name(path);
-    const std::size_t separator = name.find_last_of(L"\\/");
-    return separator != std::wstring_view::npos && name.substr(separator + 1).starts_with(L".");
-}
-
-HANDLE WINAPI TemporaryRefused(LPCWSTR path, DWORD access, DWORD sharing,
-                               LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                               HANDLE model) {
-    if (IsTemporary(path)) {
-        ::SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    return ::CreateFileW(path, access, sharing, security, disposition, flags, model);
-}
-
 template <FILE_INFO_BY_HANDLE_CLASS Failing, DWORD Code>
 BOOL WINAPI InformationRefused(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
                                DWORD size) {
@@ -166,11 +134,6 @@ BOOL WINAPI SecondBasicInformationRefused(HANDLE file, FILE_INFO_BY_HANDLE_CLASS
     return ::SetFileInformationByHandle(file, kind, information, size);
 }
 
-BOOL WINAPI SecurityRefused(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR) {
-    ::SetLastError(ERROR_PRIVILEGE_NOT_HELD);
-    return FALSE;
-}
-
 // Only an old file's attributes are given to the new one, again once the text is written.
 TEST_F(ReplaceFileContentTest, AttributesRefusedAfterWritingAreACreateErrorThatKeepsTheOldFile) {
     WriteFileText(result, "old content\r\n");
@@ -182,17 +145,6 @@ TEST_F(ReplaceFileContentTest, AttributesRefusedAfterWritingAreACreateErrorThatK
               "Cannot create file \"" + result + "\". " + SystemText(ERROR_DISK_FULL));
     EXPECT_EQ(ReadFileText(result), "old content\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
-}
-
-// The file's index in its volume: it stays when the file is written in place, a rename brings
-// another.
-std::uint64_t FileIndexOf(const std::string& path) {
-    HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    BY_HANDLE_FILE_INFORMATION information{};
-    ::GetFileInformationByHandle(file, &information);
-    ::CloseHandle(file);
-    return (std::uint64_t{information.nFileIndexHigh} << 32U) | information.nFileIndexLow;
 }
 
 TEST_F(ReplaceFileContentTest, AnOldFileIsReplacedByAnotherFile) {
@@ -217,14 +169,6 @@ std::ostream& operator<<(std::ostream& out, const FakeCalls& c) {
 // the old file is written in place, as a plain overwrite does.
 class ReplaceFileContentInPlace : public ReplaceFileContentTest,
                                   public testing::WithParamInterface<FakeCalls> {};
-
-// Gives the file at path a null DACL (open to everyone), which no new file gets by default.
-void OpenToEveryone(const std::string& path) {
-    SECURITY_DESCRIPTOR open{};
-    ASSERT_NE(::InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION), FALSE);
-    ASSERT_NE(::SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE), FALSE);
-    ASSERT_NE(::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, &open), FALSE);
-}
 
 TEST_P(ReplaceFileContentInPlace, WritesTheOldFileItself) {
     WriteFileText(result, "old content, longer than the new\r\n");

@@ -1,0 +1,183 @@
+// Rule: Win32 only. A replacement begun before its text is complete: the delete-on-close
+// temporary takes the text's pieces while they are made, and is moved over the file at the end
+// where the file is still the one it was made for.
+//
+// Nothing starts a written stretch on its way to the disk here: Win32 has no call for a stretch
+// of a file that starts its writing without waiting for it. FlushFileBuffers writes and waits
+// for the whole file, too slow per piece; FILE_FLAG_WRITE_THROUGH makes every write wait for the
+// disk on the thread that keeps the pieces in order; FlushViewOfFile serves mapped views, not
+// written files. Windows' cache manager writes a cached file's dirty pages on its own, a share
+// of them each second (its lazy writer), so the final flush finds less left; under Wine only
+// the Linux kernel's own writeback does, and the final flush writes what it left.
+#include "rtl/FileReplace.h"
+#include "windows/ReplaceSteps.h"
+#include "windows/SystemCalls.h"
+#include "windows/WidePath.h"
+#include "windows/WindowsApi.h"
+
+#include <atomic>
+#include <optional>
+#include <utility>
+
+namespace rtl {
+
+namespace {
+
+using windows::FileIdentity;
+using windows::OpenedFile;
+using windows::Sharing;
+using windows::TemporaryFile;
+
+// Whether what stands at target now is what stood there when the replacement began: no file
+// then and now, or the same file, unchanged.
+[[nodiscard]] bool IsUnchanged(const OpenedFile& now, const std::optional<FileIdentity>& before) {
+    if (now.failure != 0 || now.file.IsOpen() != before.has_value()) {
+        return false;
+    }
+    if (!before) {
+        return true;
+    }
+    const std::optional<FileIdentity> identity = windows::IdentityOf(now.file.Get());
+    return identity && windows::IsSameIdentity(*identity, *before);
+}
+
+// Holds a lock exclusively for its scope.
+class Exclusive {
+public:
+    explicit Exclusive(SRWLOCK& lock) noexcept : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+    ~Exclusive() { ::ReleaseSRWLockExclusive(&lock_); }
+
+private:
+    SRWLOCK& lock_;
+};
+
+// Closes the temporary file, or removes it where it was not moved, on leaving the scope.
+class Closing {
+public:
+    explicit Closing(std::optional<TemporaryFile>& temporary) noexcept : temporary_(temporary) {}
+    Closing(const Closing&) = delete;
+    Closing& operator=(const Closing&) = delete;
+    ~Closing() { temporary_.reset(); }
+
+private:
+    std::optional<TemporaryFile>& temporary_;
+};
+
+class TemporaryReplacement final : public StreamedReplacement {
+public:
+    TemporaryReplacement(std::wstring target, std::optional<FileIdentity> identity)
+        : target_(std::move(target)), identity_(std::move(identity)) {}
+
+    // Makes the temporary and gives it the old file's identity, as the whole save would; false
+    // where either fails.
+    [[nodiscard]] bool Begin() {
+        temporary_.emplace(Destination());
+        taking_ = temporary_->Failure() == 0 &&
+                  (!identity_ || windows::CarryIdentity(temporary_->Handle(), *identity_));
+        return taking_;
+    }
+
+    [[nodiscard]] bool IsTaking() const noexcept override { return taking_; }
+    [[nodiscard]] std::uint64_t LinesTaken() const noexcept override { return lines_; }
+    [[nodiscard]] std::uint64_t BytesTaken() const noexcept override { return bytes_; }
+
+    void Append(std::span<const char> piece, std::size_t lines) noexcept override {
+        const Exclusive exclusive(lock_);
+        if (!taking_) {
+            return;
+        }
+        if (windows::WriteAll(temporary_->Handle(), piece) != 0) {
+            Drop();
+            return;
+        }
+        bytes_ += piece.size();
+        lines_ += lines;
+    }
+
+    // May come from another thread than the pieces, while one is written: it waits for that
+    // write, then gives the disk's room back at once, as a failed piece does.
+    void Abandon() noexcept override {
+        const Exclusive exclusive(lock_);
+        Drop();
+    }
+
+    bool Finish(TextSource& rest) override;
+
+private:
+    [[nodiscard]] const std::wstring& Destination() const noexcept {
+        return identity_ ? identity_->finalPath : target_;
+    }
+
+    // Gives the disk's room back at once: the whole save that follows may need it.
+    void Drop() noexcept {
+        taking_ = false;
+        temporary_.reset();
+    }
+
+    const std::wstring target_;
+    const std::optional<FileIdentity> identity_;
+    std::optional<TemporaryFile> temporary_;
+    SRWLOCK lock_ = SRWLOCK_INIT; // the temporary's writes against its dropping
+    std::atomic<bool> taking_ = false;
+    std::uint64_t lines_ = 0;
+    std::uint64_t bytes_ = 0;
+};
+
+// The file is opened as the whole save opens it, but once: where it is held, read-only or
+// otherwise changed, the whole save meets that at its own moment and waits out a hold as it
+// always does. It is held, as there, while the directory is asked whether it still takes a new
+// file: where it no longer does, the whole save writes the file in place.
+bool TemporaryReplacement::Finish(TextSource& rest) {
+    if (!taking_) {
+        Drop();
+        return false;
+    }
+    OpenedFile existing = windows::OpenForOverwrite(target_, Sharing::NotWaited);
+    if (!IsUnchanged(existing, identity_) || TemporaryFile(Destination()).Failure() != 0) {
+        Drop();
+        return false;
+    }
+    if (existing.file.IsOpen()) {
+        static_cast<void>(existing.file.Close());
+    }
+    // Closed as the whole save closes it, when the save ends however it ends: open, it would
+    // keep others from the new file.
+    const Closing closing(temporary_);
+    windows::PlaceThroughTemporary(*temporary_, Destination(), identity_, rest);
+    return true;
+}
+
+} // namespace
+
+// The old file is opened, as the whole save opens it, only to read what a new file must carry
+// and closed once the temporary carries it: nothing holds it while the text is made.
+std::unique_ptr<StreamedReplacement> BeginReplacement(const std::string& path) {
+    std::wstring target = windows::FileSystemPath(path);
+    if (target.empty()) {
+        return nullptr;
+    }
+    OpenedFile existing = windows::OpenForOverwrite(target, Sharing::NotWaited);
+    if (existing.failure != 0) {
+        return nullptr;
+    }
+    std::optional<FileIdentity> identity;
+    if (existing.file.IsOpen()) {
+        identity = windows::IdentityOf(existing.file.Get());
+        if (!windows::IsReplaceable(identity)) {
+            return nullptr;
+        }
+    }
+    auto replacement =
+        std::make_unique<TemporaryReplacement>(std::move(target), std::move(identity));
+    if (!replacement->Begin()) {
+        return nullptr;
+    }
+    if (existing.file.IsOpen()) {
+        static_cast<void>(existing.file.Close());
+    }
+    return replacement;
+}
+
+} // namespace rtl
