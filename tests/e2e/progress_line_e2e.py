@@ -40,6 +40,10 @@ START_LINE = re.compile(rb"performance start is: \d\d:\d\d:\d\d:\d\d\d\r\n")
 STOP_LINE = re.compile(rb"performance stop is: ")
 
 
+# The emulator that starts a build for another processor (see platform_emulated.py), if any.
+START = [os.environ["PRIMERANGE_E2E_EMULATOR"]] if os.environ.get("PRIMERANGE_E2E_EMULATOR") else []
+
+
 class Failed(Exception):
     pass
 
@@ -62,7 +66,7 @@ class TerminalRun:
             signal.signal(signal.SIGINT, signal.SIG_DFL)
             fcntl.ioctl(1, termios.TIOCSCTTY, 0)
 
-        self.process = subprocess.Popen([str(executable), *args], stdin=follower,
+        self.process = subprocess.Popen([*START, str(executable), *args], stdin=follower,
                                         stdout=follower, stderr=follower, env=environment,
                                         start_new_session=True, preexec_fn=in_child)
         os.close(follower)
@@ -119,7 +123,7 @@ def split_drawings(output: bytes, after: int) -> tuple:
 
 def without_drawings(executable: Path, args: list, directory: Path) -> tuple:
     """(status, stdout, stderr, result file) of the same run with stderr a pipe."""
-    run = subprocess.run([str(executable), *args], capture_output=True, timeout=TIMEOUT,
+    run = subprocess.run([*START, str(executable), *args], capture_output=True, timeout=TIMEOUT,
                          env={"PATH": os.environ.get("PATH", ""), "LC_ALL": "C"})
     return run.returncode, run.stdout, run.stderr, (directory / RESULT).read_bytes()
 
