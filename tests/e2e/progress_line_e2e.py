@@ -30,18 +30,19 @@ RESULT = harness.RESULT_FILE_NAME
 OLD_RESULT = b"1: 2\r\n2: 3\r\nold result file of an earlier run\r\n"
 TIMEOUT = 60
 PAUSE = 1.2
-# About a second of scanning on one core, far less on many: the stop must come before its end.
-TOP_RANGE = ["2133000000", "2147000000"]
 WHOLE_RANGE = ["0", "2147483647"]
+
+# The emulator that starts a build for another processor (see platform_emulated.py), if any.
+EMULATOR = os.environ.get("PRIMERANGE_E2E_EMULATOR")
+START = [EMULATOR] if EMULATOR else []
+# About a second of scanning on one core, far less on many: the stop must come before its end.
+# An emulated scan is many times slower, so a fourteenth of it still lasts long enough there.
+TOP_RANGE = ["2146000000", "2147000000"] if EMULATOR else ["2133000000", "2147000000"]
 
 DRAWING = re.compile(rb"\r(\d{1,3}\.\d)% done, (\d+) lines, (\d+:)?\d+:\d\d elapsed, "
                      rb"(about (\d+:)?\d+:\d\d left|estimating) *")
 START_LINE = re.compile(rb"performance start is: \d\d:\d\d:\d\d:\d\d\d\r\n")
 STOP_LINE = re.compile(rb"performance stop is: ")
-
-
-# The emulator that starts a build for another processor (see platform_emulated.py), if any.
-START = [os.environ["PRIMERANGE_E2E_EMULATOR"]] if os.environ.get("PRIMERANGE_E2E_EMULATOR") else []
 
 
 class Failed(Exception):
