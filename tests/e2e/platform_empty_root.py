@@ -8,6 +8,7 @@ PRIMERANGE_E2E_EMULATOR names a statically linked emulator (qemu-aarch64-static)
 executable with; it is copied into the root beside it.
 """
 
+import dataclasses
 import os
 import shutil
 import subprocess
@@ -70,9 +71,9 @@ class Platform(LinuxPlatform):
     def _only_a_bare_start(launch: harness.Launch):
         if launch.started != harness.BY_FULL_PATH:
             raise harness.Skip("an empty root holds no other name to start the program by")
-        if (launch.file_size_limit is not None or launch.memory_headroom is not None
-                or launch.memory_for_loading_only or launch.unprivileged
-                or launch.injected is not None or launch.without_proc
-                or launch.mounted_over_result is not None
-                or launch.interrupt_after_lines is not None):
+        # Streams, umask and locale as the case asks; anything else (limits, another user,
+        # faults, mounts) needs more than the root holds.
+        bare = dataclasses.replace(launch, stdout=harness.PIPE, stderr=harness.PIPE,
+                                   umask=harness.Launch.umask, locale=None)
+        if bare != harness.Launch():
             raise harness.Skip("the empty root tries a bare start only")

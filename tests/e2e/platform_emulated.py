@@ -9,6 +9,7 @@ host's SIGRTMIN does not reach the program as the signal it is (qemu-user maps t
 signals to its own use).
 """
 
+import dataclasses
 import os
 import re
 import signal
@@ -30,7 +31,8 @@ class Platform(LinuxPlatform):
     def prepare(self, place: harness.Place, launch: harness.Launch, context: dict):
         if launch.started not in STARTED_BY_PATH:
             raise harness.Skip("the emulator opens the program by its path, never through PATH")
-        if launch.memory_headroom is not None or launch.memory_for_loading_only:
+        if any(getattr(launch, field.name) not in (None, False)
+               for field in dataclasses.fields(launch) if field.name.startswith("memory_")):
             raise harness.Skip("an address-space limit would measure the emulator's own")
         sent = re.search(r"signal=(\d+)", launch.injected or "")
         if sent and int(sent.group(1)) == signal.SIGRTMIN:
