@@ -31,7 +31,7 @@ class Platform(LinuxPlatform):
     def prepare(self, place: harness.Place, launch: harness.Launch, context: dict):
         if launch.started not in STARTED_BY_PATH:
             raise harness.Skip("the emulator opens the program by its path, never through PATH")
-        if any(getattr(launch, field.name) not in (None, False)
+        if any(getattr(launch, field.name) != field.default
                for field in dataclasses.fields(launch) if field.name.startswith("memory_")):
             raise harness.Skip("an address-space limit would measure the emulator's own")
         sent = re.search(r"signal=(\d+)", launch.injected or "")
