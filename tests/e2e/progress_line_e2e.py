@@ -36,8 +36,10 @@ WHOLE_RANGE = ["0", "2147483647"]
 EMULATOR = os.environ.get("PRIMERANGE_E2E_EMULATOR")
 START = [EMULATOR] if EMULATOR else []
 # About a second of scanning on one core, far less on many: the stop must come before its end.
-# An emulated scan is many times slower, so a third of it still lasts long enough there.
-TOP_RANGE = ["2142000000", "2147000000"] if EMULATOR else ["2133000000", "2147000000"]
+# An emulated scan is many times slower: there a million numbers for each processor the run may
+# use (up to the same fourteen million) last about as long on few processors as on many.
+TOP_COUNT = min(14, len(os.sched_getaffinity(0))) * 1000000 if EMULATOR else 14000000
+TOP_RANGE = [str(2147000000 - TOP_COUNT), "2147000000"]
 
 DRAWING = re.compile(rb"\r(\d{1,3}\.\d)% done, (\d+) lines, (\d+:)?\d+:\d\d elapsed, "
                      rb"(about (\d+:)?\d+:\d\d left|estimating) *")
