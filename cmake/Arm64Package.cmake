@@ -6,8 +6,8 @@
 # already built (as .ci/run's arm64 test build is), else from one of its own below this tree,
 # cross-built without tests. Without the cross compiler it is left out with one message that
 # names the package it needs.
-option(PRIMERANGE_ARM64_PACKAGE "Also make the Linux arm64 release archive (needs g++-aarch64-linux-gnu)"
-       OFF)
+option(PRIMERANGE_ARM64_PACKAGE
+       "Also make the Linux arm64 release archive (needs g++-aarch64-linux-gnu)" OFF)
 set(PRIMERANGE_ARM64_BUILD "" CACHE PATH
     "A configured Linux arm64 build tree to make that archive from, instead of a new one")
 if(NOT PRIMERANGE_ARM64_PACKAGE OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_CROSSCOMPILING)

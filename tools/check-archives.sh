@@ -88,7 +88,8 @@ data = sys.stdin.buffer.read()
 machine, = struct.unpack_from("<H", data, 18)
 phoff, = struct.unpack_from("<Q", data, 32)
 phentsize, phnum = struct.unpack_from("<HH", data, 54)
-interpreter = any(struct.unpack_from("<I", data, phoff + i * phentsize)[0] == 3 for i in range(phnum))
+interpreter = any(struct.unpack_from("<I", data, phoff + i * phentsize)[0] == 3  # PT_INTERP
+                  for i in range(phnum))
 sys.exit(data[:5] != b"\x7fELF\x02" or machine != int(sys.argv[1]) or interpreter)' "$2"; then
         return
     fi
