@@ -33,4 +33,8 @@ bool HasAvx512() noexcept {
 #endif
 }
 
+bool HasNeon() noexcept {
+    return PRIME_HAS_NEON_KERNEL != 0;
+}
+
 } // namespace prime

@@ -11,4 +11,8 @@ namespace prime {
 // once, safely from any thread; false where the AVX-512 kernel is not built.
 [[nodiscard]] bool HasAvx512() noexcept;
 
+// True where the NEON kernel is built: NEON is part of the arm64 architecture, so every arm64
+// processor and system runs it.
+[[nodiscard]] bool HasNeon() noexcept;
+
 } // namespace prime

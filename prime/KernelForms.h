@@ -22,6 +22,13 @@
 #define PRIME_HAS_AVX512_KERNEL 0
 #endif
 
+// NEON is part of every arm64 processor.
+#if defined(__aarch64__)
+#define PRIME_HAS_NEON_KERNEL 1
+#else
+#define PRIME_HAS_NEON_KERNEL 0
+#endif
+
 namespace prime {
 
 // Scalar multiply-and-compare, a window of divisors between two branches; the chunk form runs
@@ -45,6 +52,15 @@ inline constexpr std::int32_t Avx512BatchLanes = 64;
 [[nodiscard]] std::int32_t FirstDivisorAvx512(std::int32_t n);
 std::span<const std::uint8_t> ScanChunkAvx512(std::int32_t first, std::int32_t count,
                                               ChunkBuffers& buffers);
+#endif
+
+#if PRIME_HAS_NEON_KERNEL
+// Four divisors at a time for one number; the chunk form tries a batch of numbers against one
+// divisor at a time, as the AVX2 one does. Runs on every arm64 processor.
+inline constexpr std::int32_t NeonBatchLanes = 32;
+[[nodiscard]] std::int32_t FirstDivisorNeon(std::int32_t n);
+std::span<const std::uint8_t> ScanChunkNeon(std::int32_t first, std::int32_t count,
+                                            ChunkBuffers& buffers);
 #endif
 
 } // namespace prime

@@ -22,6 +22,9 @@ constexpr std::array KernelList = {
 #if PRIME_HAS_AVX2_KERNEL
     Kernel{"avx2", FirstDivisorAvx2, ScanChunkAvx2, HasAvx2, Avx2BatchLanes},
 #endif
+#if PRIME_HAS_NEON_KERNEL
+    Kernel{"neon", FirstDivisorNeon, ScanChunkNeon, HasNeon, NeonBatchLanes},
+#endif
     Kernel{"portable", FirstDivisorPortable, ScanChunkPortable, Everywhere, 1},
 };
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks the release archives that `cmake --workflow --preset package` made: all three are there,
+# Checks the release archives that `cmake --workflow --preset package` made: all four are there,
 # each holds the executable, README, LICENSE and the manual, each archive's documents speak of
-# its own system to its user, and the Windows ones are plain ASCII text whose PowerShell
-# examples run there.
+# its own system to its user, the Linux executables are static, and the Windows documents are
+# plain ASCII text whose PowerShell examples run there.
 # Usage: tools/check-archives.sh BUILD-DIRECTORY VERSION   (e.g. build/package 1.0.0)
 set -euo pipefail
 
@@ -36,8 +36,10 @@ tar_members() { tar -tzf "$1"; }
 windows_members=(primerange.exe README.txt LICENSE.txt primerange.txt)
 check win64.zip zip_members "${windows_members[@]}"
 check win32.zip zip_members "${windows_members[@]}"
-check linux-x86_64.tar.gz tar_members bin/primerange share/man/man1/primerange.1 \
-    share/doc/primerange/README.md share/doc/primerange/result-file.md share/doc/primerange/LICENSE
+linux_members=(bin/primerange share/man/man1/primerange.1 share/doc/primerange/README.md
+               share/doc/primerange/result-file.md share/doc/primerange/LICENSE)
+check linux-x86_64.tar.gz tar_members "${linux_members[@]}"
+check linux-aarch64.tar.gz tar_members "${linux_members[@]}"
 
 # document ARCHIVE-NAME MEMBER: the member's text on standard output.
 document() {
@@ -111,6 +113,24 @@ for number, text in enumerate(sys.stdin.read().splitlines(), 1):
     fi
 }
 
+# static_executable ARCHIVE-NAME MACHINE: the archive's bin/primerange is a 64-bit ELF executable
+# for the ELF machine number MACHINE (62 x86-64, 183 arm64) that names no dynamic loader.
+static_executable() {
+    if document "$1" bin/primerange | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+machine, = struct.unpack_from("<H", data, 18)
+phoff, = struct.unpack_from("<Q", data, 32)
+phentsize, phnum = struct.unpack_from("<HH", data, 54)
+interpreter = any(struct.unpack_from("<I", data, phoff + i * phentsize)[0] == 3  # PT_INTERP
+                  for i in range(phnum))
+sys.exit(data[:5] != b"\x7fELF\x02" or machine != int(sys.argv[1]) or interpreter)' "$2"; then
+        return
+    fi
+    echo "$1: bin/primerange is no static executable for ELF machine $2"
+    failed=1
+}
+
 # Linux, POSIX shells and the packages of Debian have no place in a Windows archive.
 not_windows='LC_TIME|/usr/|/home/|SIGINT|errno|addr2line|apt-get|Debian|\$ build/|man1'
 for zip in win64.zip win32.zip; do
@@ -141,8 +161,10 @@ for zip in win64.zip win32.zip; do
     says "$zip" primerange.txt "its failures" '^DIAGNOSTICS'
     says "$zip" primerange.txt "what else to use" '^SEE ALSO'
 done
-linux=linux-x86_64.tar.gz
-if [[ -f $packages/primerange-$version-$linux ]]; then
+for linux in linux-x86_64.tar.gz linux-aarch64.tar.gz; do
+    if [[ ! -f $packages/primerange-$version-$linux ]]; then
+        continue
+    fi
     for section in DIAGNOSTICS 'SEE ALSO'; do
         says "$linux" share/man/man1/primerange.1 "$section" "^\.SH $section"
     done
@@ -159,9 +181,14 @@ if [[ -f $packages/primerange-$version-$linux ]]; then
         echo "$linux: $readme gives build instructions to a user of the built program"
         failed=1
     fi
-fi
+done
+for archive in linux-x86_64.tar.gz:62 linux-aarch64.tar.gz:183; do
+    if [[ -f $packages/primerange-$version-${archive%:*} ]]; then
+        static_executable "${archive%:*}" "${archive#*:}"
+    fi
+done
 
 if ((failed)); then
     exit 1
 fi
-echo "all three release archives hold what they should, and their documents speak of their own system"
+echo "all four release archives hold what they should, and their documents speak of their own system"

@@ -31,9 +31,16 @@ RESULT = harness.RESULT_FILE_NAME
 OLD_RESULT = b"1: 2\r\n2: 3\r\nold result file of an earlier run\r\n"
 TIMEOUT = 60
 PAUSE = 1.2
-# About a second of scanning on one core, far less on many: the stop must come before its end.
-TOP_RANGE = ["2133000000", "2147000000"]
 WHOLE_RANGE = ["0", "2147483647"]
+
+# The emulator that starts a build for another processor (see platform_emulated.py), if any.
+EMULATOR = os.environ.get("PRIMERANGE_E2E_EMULATOR")
+START = [EMULATOR] if EMULATOR else []
+# About a second of scanning on one core, far less on many: the stop must come before its end.
+# An emulated scan is many times slower: there a million numbers for each processor the run may
+# use (up to the same fourteen million) last about as long on few processors as on many.
+TOP_COUNT = min(14, len(os.sched_getaffinity(0))) * 1000000 if EMULATOR else 14000000
+TOP_RANGE = [str(2147000000 - TOP_COUNT), "2147000000"]
 
 DRAWING = re.compile(rb"\r(\d{1,3}\.\d)% done, (\d+) lines, (\d+:)?\d+:\d\d elapsed, "
                      rb"(about (\d+:)?\d+:\d\d left|estimating) *")
@@ -65,7 +72,7 @@ class TerminalRun:
             signal.signal(signal.SIGINT, signal.SIG_DFL)
             fcntl.ioctl(1, termios.TIOCSCTTY, 0)
 
-        self.process = subprocess.Popen([str(executable), *args], stdin=follower,
+        self.process = subprocess.Popen([*START, str(executable), *args], stdin=follower,
                                         stdout=follower, stderr=follower, env=environment,
                                         start_new_session=True, preexec_fn=in_child)
         os.close(follower)
@@ -181,7 +188,7 @@ def split_drawings(output: bytes, after: int) -> tuple:
 
 def without_drawings(executable: Path, args: list, directory: Path) -> tuple:
     """(status, stdout, stderr, result file) of the same run with stderr a pipe."""
-    run = subprocess.run([str(executable), *args], capture_output=True, timeout=TIMEOUT,
+    run = subprocess.run([*START, str(executable), *args], capture_output=True, timeout=TIMEOUT,
                          env={"PATH": os.environ.get("PATH", ""), "LC_ALL": "C"})
     return run.returncode, run.stdout, run.stderr, (directory / RESULT).read_bytes()
 

@@ -23,8 +23,11 @@ std::vector<Kernel> AllForms() {
     Kernel dispatched = FastestKernelHere();
     dispatched.name = "dispatched";
     dispatched.scanChunk = ScanChunk;
+    // Appended one by one: GCC 12 for arm64 takes an insert of the range for a write out of bounds.
     std::vector<Kernel> forms = {dispatched};
-    forms.insert(forms.end(), Kernels().begin(), Kernels().end());
+    for (const Kernel& kernel : Kernels()) {
+        forms.push_back(kernel);
+    }
     return forms;
 }
 
@@ -40,12 +43,14 @@ std::vector<Chunk> EdgeChunks(std::int32_t batch) {
     std::vector<Chunk> chunks = {{0, 1},
                                  {1, 1},
                                  {2, 1},
+                                 {0, 5},
                                  {0, 9},
                                  {0, 17},
                                  {1, batch + 1},
                                  {0, ChunkSize},
                                  {1, ChunkSize},
                                  {Largest, 1},
+                                 {Largest - 3, 4},
                                  {Largest - 7, 8},
                                  {Largest - 15, 16},
                                  {Largest - batch, batch + 1},
