@@ -29,7 +29,8 @@ from platform_linux import LinuxPlatform
 
 RESULT = harness.RESULT_FILE_NAME
 OLD_RESULT = b"1: 2\r\n2: 3\r\nold result file of an earlier run\r\n"
-TIMEOUT = 60
+# An emulated run takes many times longer, the more so on a machine with few processors.
+TIMEOUT = 300 if os.environ.get("PRIMERANGE_E2E_EMULATOR") else 60
 PAUSE = 1.2
 WHOLE_RANGE = ["0", "2147483647"]
 
@@ -37,9 +38,10 @@ WHOLE_RANGE = ["0", "2147483647"]
 EMULATOR = os.environ.get("PRIMERANGE_E2E_EMULATOR")
 START = [EMULATOR] if EMULATOR else []
 # About a second of scanning on one core, far less on many: the stop must come before its end.
-# An emulated scan is many times slower: there a million numbers for each processor the run may
-# use (up to the same fourteen million) last about as long on few processors as on many.
-TOP_COUNT = min(14, len(os.sched_getaffinity(0))) * 1000000 if EMULATOR else 14000000
+# An emulated scan is many times slower: there a quarter of a million numbers for each processor
+# the run may use (up to three and a half million) last about as long on few processors as on
+# many, some seconds.
+TOP_COUNT = min(14, len(os.sched_getaffinity(0))) * 250000 if EMULATOR else 14000000
 TOP_RANGE = [str(2147000000 - TOP_COUNT), "2147000000"]
 
 DRAWING = re.compile(rb"\r(\d{1,3}\.\d)% done, (\d+) lines, (\d+:)?\d+:\d\d elapsed, "
