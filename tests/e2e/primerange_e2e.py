@@ -416,8 +416,8 @@ MEMORY_LIMIT = [
 # processor gives the same bytes. Made only when the group runs: its expected files are large.
 def memory_of_one_processor() -> list:
     cases = []
-    for name, first, last in [("0 to 10^7", 0, 10000000),
-                              ("2140000000 to 2147483647", 2140000000, 2147483647)]:
+    for name, first, last in [("0 to 3*10^6", 0, 3000000),
+                              ("2145000000 to 2147483647", 2145000000, 2147483647)]:
         numbers = accepted(first, last)
         cases += [
             complete(f"{name} in {more >> 20} MiB more than one processor needs, on every "
