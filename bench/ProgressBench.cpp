@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 
 namespace {
 
@@ -31,9 +30,9 @@ constexpr std::int32_t Last = 2147000000;
 
 void ScanWithoutObserver(benchmark::State& state) {
     for (auto _ : state) {
-        std::unique_ptr<rtl::TStringList> list;
+        rtl::TStringList list;
         prime::FindPrimes(First, Last, list);
-        benchmark::DoNotOptimize(list->Count());
+        benchmark::DoNotOptimize(list.Count());
     }
 }
 
@@ -42,9 +41,9 @@ void ScanWithProgressLine(benchmark::State& state) {
     // One line across the repetition's scans, so that it is drawn once the first second is over.
     run::ProgressLine line(First, Last, terminal);
     for (auto _ : state) {
-        std::unique_ptr<rtl::TStringList> list;
+        rtl::TStringList list;
         prime::FindPrimes(First, Last, list, &line);
-        benchmark::DoNotOptimize(list->Count());
+        benchmark::DoNotOptimize(list.Count());
     }
     state.counters["bytes drawn per scan"] =
         benchmark::Counter(static_cast<double>(terminal.drawn), benchmark::Counter::kAvgIterations);

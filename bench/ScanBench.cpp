@@ -6,7 +6,7 @@
 #include "prime/FindPrimes.h"
 #include "prime/Kernels.h"
 #include "prime/PlainTrialDivision.h"
-#include "prime/TrialDivision.h"
+#include "prime/TrialBound.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,9 +68,9 @@ std::int64_t ChunkByChunk(ScanChunkFn scanChunk, Range range) {
 
 // The product's whole scan, result lines included.
 std::int64_t WholeScan(Range range) {
-    std::unique_ptr<rtl::TStringList> list;
+    rtl::TStringList list;
     prime::FindPrimes(range.first, range.last, list);
-    return static_cast<std::int64_t>(list->Count());
+    return static_cast<std::int64_t>(list.Count());
 }
 
 // The plain loop first, as the yardstick; then both forms of every kernel that runs here; then

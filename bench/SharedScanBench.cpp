@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -43,11 +42,11 @@ public:
 void SharedScan(benchmark::State& state, Range range, int threads, bool withText) {
     std::size_t lines = 0;
     for (auto _ : state) {
-        std::unique_ptr<rtl::TStringList> list;
+        rtl::TStringList list;
         DroppedText text;
         prime::FindPrimesOnThreads(range.first, range.last, list, threads, nullptr,
                                    withText ? &text : nullptr);
-        lines = list->Count();
+        lines = list.Count();
         benchmark::DoNotOptimize(lines);
         benchmark::DoNotOptimize(text.bytes);
     }

@@ -2,9 +2,9 @@
 // Only for the files of the batch kernels.
 #pragma once
 
-#include "prime/ChunkScan.h"
+#include "prime/ChunkBuffers.h"
 #include "prime/DivisorTable.h"
-#include "prime/TrialDivision.h"
+#include "prime/TrialBound.h"
 
 #include <algorithm>
 #include <array>

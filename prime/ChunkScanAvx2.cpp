@@ -1,6 +1,6 @@
 #include "prime/Avx2Lanes.h"
 #include "prime/BatchScan.h"
-#include "prime/ChunkScan.h"
+#include "prime/ChunkBuffers.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
 #include "prime/KernelForms.h"

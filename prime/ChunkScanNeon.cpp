@@ -1,5 +1,5 @@
 #include "prime/BatchScan.h"
-#include "prime/ChunkScan.h"
+#include "prime/ChunkBuffers.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
 #include "prime/KernelForms.h"

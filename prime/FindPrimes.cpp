@@ -6,16 +6,13 @@
 
 namespace prime {
 
-void FindPrimes(std::int32_t first, std::int32_t last,
-                std::unique_ptr<rtl::TStringList>& resultList, ScanProgress* progress,
-                rtl::TextSink* text) {
+void FindPrimes(std::int32_t first, std::int32_t last, rtl::TStringList& resultList,
+                ScanProgress* progress, rtl::TextSink* text) {
     FindPrimesOnThreads(first, last, resultList, rtl::UsableProcessorCount(), progress, text);
 }
 
-void FindPrimesOnThreads(std::int32_t first, std::int32_t last,
-                         std::unique_ptr<rtl::TStringList>& resultList, int threadCount,
-                         ScanProgress* progress, rtl::TextSink* text) {
-    resultList = std::make_unique<rtl::TStringList>();
+void FindPrimesOnThreads(std::int32_t first, std::int32_t last, rtl::TStringList& resultList,
+                         int threadCount, ScanProgress* progress, rtl::TextSink* text) {
     if (last < first) {
         return;
     }
@@ -23,12 +20,12 @@ void FindPrimesOnThreads(std::int32_t first, std::int32_t last,
     // thread starts.
     const ItemPlan plan = first < 0 ? ItemPlan{} : PlanItems(first, last, threadCount);
     if (plan.workers < 2) {
-        ScanOnCallingThread(first, last, *resultList, progress, text);
+        ScanOnCallingThread(first, last, resultList, progress, text);
         return;
     }
-    const ScanPosition stop = ScanShared(first, last, plan, *resultList, progress, text);
+    const ScanPosition stop = ScanShared(first, last, plan, resultList, progress, text);
     if (stop.next <= last) {
-        ScanOnCallingThread(static_cast<std::int32_t>(stop.next), last, *resultList, progress,
+        ScanOnCallingThread(static_cast<std::int32_t>(stop.next), last, resultList, progress,
                             nullptr, stop.counter);
     }
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "prime/DivisorTable.h"
-#include "prime/TrialDivision.h"
+#include "prime/TrialBound.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // else takes a kernel from the list.
 #pragma once
 
-#include "prime/ChunkScan.h"
+#include "prime/ChunkBuffers.h"
 
 #include <cstdint>
 #include <span>

@@ -4,7 +4,7 @@
 // and measured on every machine that can run it.
 #pragma once
 
-#include "prime/ChunkScan.h"
+#include "prime/ChunkBuffers.h"
 
 #include <cstdint>
 #include <span>

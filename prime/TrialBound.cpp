@@ -1,4 +1,4 @@
-#include "prime/TrialDivision.h"
+#include "prime/TrialBound.h"
 
 #include "rtl/Exceptions.h"
 

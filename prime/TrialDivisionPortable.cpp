@@ -1,4 +1,4 @@
-#include "prime/ChunkScan.h"
+#include "prime/ChunkBuffers.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
 #include "prime/KernelForms.h"

@@ -61,7 +61,7 @@ void RunSequence(char timeSeparator) {
     const TimeOfDay startStamp = ReadTimeOfDay();
     rtl::WriteConsoleLine(RenderTimePattern(StartPattern, startStamp, timeSeparator));
 
-    std::unique_ptr<rtl::TStringList> resultList;
+    rtl::TStringList resultList;
     // Erased by its end also when a failure leaves the scan, before the failure is reported.
     ProgressLine progressLine(first, last, StandardErrorTerminal());
     prime::FindPrimes(first, last, resultList, progressLine.ObserverIfWatched(), streamed.get());
@@ -70,17 +70,18 @@ void RunSequence(char timeSeparator) {
     progressLine.Erase();
     const TimeOfDay stopStamp = ReadTimeOfDay();
     rtl::WriteConsoleLine(RenderTimePattern(StopPattern, stopStamp, timeSeparator));
-    const std::int64_t elapsedTime = ElapsedMilliseconds(startTime, stopTime);
-    rtl::WriteConsoleLine(ElapsedLine(elapsedTime, timeSeparator));
+    // The console's elapsed line is also the file's last line.
+    const std::string elapsedLine =
+        ElapsedLine(ElapsedMilliseconds(startTime, stopTime), timeSeparator);
+    rtl::WriteConsoleLine(elapsedLine);
 
-    resultList->Add(ElapsedLine(elapsedTime, timeSeparator));
-    rtl::SaveLinesToFile(*resultList, resultPath, streamed.get());
+    resultList.Add(elapsedLine);
+    rtl::SaveLinesToFile(resultList, resultPath, streamed.get());
 
     rtl::WriteConsoleLine(Concat({FirstClosingHead, executable}));
     rtl::WriteConsoleLine(SecondClosingLine);
     const auto testValue = static_cast<std::int64_t>(std::sqrt(TestConstant));
     rtl::WriteConsoleLine(Concat({TestLineHead, rtl::IntegerToText(testValue)}));
-    resultList.reset();
 }
 
 } // namespace run

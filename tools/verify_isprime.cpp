@@ -18,7 +18,7 @@
 #include "prime/IsPrime.h"
 #include "prime/Kernels.h"
 #include "prime/SharedScan.h"
-#include "prime/TrialDivision.h"
+#include "prime/TrialBound.h"
 #include "rtl/ProcessorCount.h"
 #include "rtl/StringList.h"
 
@@ -431,14 +431,14 @@ bool ParseLine(std::string_view line, std::int64_t& counter, std::int64_t& value
 void CheckScan(const sieve::SmallestFactorSieve& sieve, const ScanCase& scan, Tally& tally) {
     const auto first = static_cast<std::int32_t>(scan.first);
     const auto last = static_cast<std::int32_t>(scan.last);
-    std::unique_ptr<rtl::TStringList> list;
+    rtl::TStringList list;
     if (scan.threads == 0) {
         prime::FindPrimes(first, last, list);
     } else {
         prime::FindPrimesOnThreads(first, last, list, scan.threads);
     }
     AcceptedNumbers expected(sieve, scan.first, scan.last);
-    rtl::TStringList::TextCursor cursor(*list);
+    rtl::TStringList::TextCursor cursor(list);
     std::vector<char> buffer(std::size_t{1} << 20);
     std::int64_t lines = 0;
     for (std::size_t filled = cursor.Fill(buffer); filled != 0; filled = cursor.Fill(buffer)) {

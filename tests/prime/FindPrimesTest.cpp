@@ -37,8 +37,8 @@ std::vector<std::string> Lines(const rtl::TStringList& list) {
 }
 
 std::unique_ptr<rtl::TStringList> Scan(std::int32_t first, std::int32_t last) {
-    std::unique_ptr<rtl::TStringList> list;
-    FindPrimes(first, last, list);
+    auto list = std::make_unique<rtl::TStringList>();
+    FindPrimes(first, last, *list);
     return list;
 }
 
@@ -62,7 +62,6 @@ TEST(FindPrimes, ShortRangesGiveTheirLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
         const std::unique_ptr<rtl::TStringList> list = Scan(c.first, c.last);
-        ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->Count(), c.lines.size());
         EXPECT_EQ(ListText(*list), Joined(c.lines));
     }
@@ -93,15 +92,14 @@ TEST(FindPrimes, LongRangesCountFromOne) {
 // A negative first number fails at once, but only after the list has been made.
 TEST(FindPrimes, NegativeStartFailsWithEmptyList) {
     for (const auto& [first, last] : {std::pair{-1, 10}, std::pair{Smallest, Largest}}) {
-        std::unique_ptr<rtl::TStringList> list;
+        rtl::TStringList list;
         try {
             FindPrimes(first, last, list);
             ADD_FAILURE() << "no error for " << first << ".." << last;
         } catch (const rtl::EInvalidOp& error) {
             EXPECT_EQ(error.Message(), "Invalid floating point operation");
         }
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->Count(), 0U);
+        EXPECT_EQ(list.Count(), 0U);
     }
 }
 

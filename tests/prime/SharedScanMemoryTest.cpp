@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -65,16 +64,15 @@ std::string ExpectedText(std::int32_t last) {
 TEST(FindPrimesOnThreads, ExhaustedMemoryStopsTheWorkersAndKeepsTheLinesBefore) {
     for (const int threads : {2, 3, 1000}) {
         SCOPED_TRACE("on " + std::to_string(threads));
-        std::unique_ptr<rtl::TStringList> list;
+        rtl::TStringList list;
         listBlocksFail = true;
         EXPECT_THROW(FindPrimesOnThreads(0, 30000000, list, threads), std::bad_alloc);
         listBlocksFail = false;
-        ASSERT_NE(list, nullptr);
-        ASSERT_GT(list->Count(), 1000U);
-        const std::string text = ListText(*list);
+        ASSERT_GT(list.Count(), 1000U);
+        const std::string text = ListText(list);
         EXPECT_TRUE(text.starts_with("1: 0\r\n2: 1\r\n3: 2\r\n"));
         const std::size_t lastLine = text.rfind("\r\n", text.size() - 3) + 2;
-        EXPECT_TRUE(text.substr(lastLine).starts_with(std::to_string(list->Count()) + ": "));
+        EXPECT_TRUE(text.substr(lastLine).starts_with(std::to_string(list.Count()) + ": "));
     }
 }
 
@@ -86,14 +84,14 @@ TEST(FindPrimesOnThreads, MemoryThatRunsOutWhileWorkersRunIsTriedAgainAlone) {
     const std::string expected = ExpectedText(last);
     for (const int threads : {2, 3, 1000}) {
         SCOPED_TRACE("on " + std::to_string(threads));
-        std::unique_ptr<rtl::TStringList> list;
+        rtl::TStringList list;
         RecordedText text;
         listBlocksFail = true;
         failuresLeft = 1;
         FindPrimesOnThreads(0, last, list, threads, nullptr, &text);
         listBlocksFail = false;
         failuresLeft = -1;
-        EXPECT_EQ(ListText(*list), expected);
+        EXPECT_EQ(ListText(list), expected);
         EXPECT_FALSE(text.IsTaking());
         EXPECT_TRUE(expected.starts_with(text.text));
     }

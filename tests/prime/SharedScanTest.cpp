@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -90,13 +89,12 @@ TEST(FindPrimesOnThreads, LinesAreThoseOfOneThreadForAnyThreadCount) {
         for (const int threads : ThreadCounts) {
             SCOPED_TRACE(std::to_string(range.first) + ".." + std::to_string(range.last) + " on " +
                          std::to_string(threads));
-            std::unique_ptr<rtl::TStringList> list;
+            rtl::TStringList list;
             RecordedText text;
             FindPrimesOnThreads(range.first, range.last, list, threads, nullptr, &text);
-            ASSERT_NE(list, nullptr);
-            EXPECT_EQ(ListText(*list), expected);
+            EXPECT_EQ(ListText(list), expected);
             EXPECT_EQ(text.text, expected);
-            EXPECT_EQ(text.lines, list->Count());
+            EXPECT_EQ(text.lines, list.Count());
             EXPECT_FALSE(text.overlapped);
         }
     }
@@ -109,10 +107,10 @@ TEST(FindPrimesOnThreads, ATextThatStopsTakingLeavesTheListWhole) {
     const std::string expected = ExpectedText(0, last);
     for (const int threads : ThreadCounts) {
         SCOPED_TRACE("on " + std::to_string(threads));
-        std::unique_ptr<rtl::TStringList> list;
+        rtl::TStringList list;
         RecordedText text(2);
         FindPrimesOnThreads(0, last, list, threads, nullptr, &text);
-        EXPECT_EQ(ListText(*list), expected);
+        EXPECT_EQ(ListText(list), expected);
         EXPECT_FALSE(text.IsTaking());
         EXPECT_TRUE(expected.starts_with(text.text));
         EXPECT_TRUE(text.text.empty() || text.text.ends_with("\r\n"));
@@ -131,17 +129,16 @@ public:
         std::thread::id thread;
     };
 
-    explicit RecordedProgress(const std::unique_ptr<rtl::TStringList>& list) : list_(list) {}
+    explicit RecordedProgress(const rtl::TStringList& list) : list_(list) {}
 
     void Advanced(std::int32_t scannedThrough, std::int32_t linesSoFar) noexcept override {
-        advances.push_back(
-            {scannedThrough, linesSoFar, list_->Count(), std::this_thread::get_id()});
+        advances.push_back({scannedThrough, linesSoFar, list_.Count(), std::this_thread::get_id()});
     }
 
     std::vector<Advance> advances;
 
 private:
-    const std::unique_ptr<rtl::TStringList>& list_;
+    const rtl::TStringList& list_;
 };
 
 // Also for a range whose last chunk ends at the largest number, where the last number scanned
@@ -152,7 +149,7 @@ TEST(FindPrimesOnThreads, ProgressIsToldInOrderOnTheCallingThreadAfterTheLines) 
     for (const auto& [first, last] : ranges) {
         for (const int threads : ThreadCounts) {
             SCOPED_TRACE(std::to_string(first) + " on " + std::to_string(threads));
-            std::unique_ptr<rtl::TStringList> list;
+            rtl::TStringList list;
             RecordedProgress progress(list);
             FindPrimesOnThreads(first, last, list, threads, &progress);
             ASSERT_GT(progress.advances.size(), 1U);
@@ -164,7 +161,7 @@ TEST(FindPrimesOnThreads, ProgressIsToldInOrderOnTheCallingThreadAfterTheLines) 
                 before = advance.scannedThrough;
             }
             EXPECT_EQ(progress.advances.back().scannedThrough, last);
-            EXPECT_EQ(static_cast<std::size_t>(progress.advances.back().linesSoFar), list->Count());
+            EXPECT_EQ(static_cast<std::size_t>(progress.advances.back().linesSoFar), list.Count());
         }
     }
 }
@@ -173,12 +170,11 @@ TEST(FindPrimesOnThreads, ProgressIsToldInOrderOnTheCallingThreadAfterTheLines) 
 TEST(FindPrimesOnThreads, NegativeStartFailsBeforeAnyLine) {
     for (const int threads : ThreadCounts) {
         SCOPED_TRACE("on " + std::to_string(threads));
-        std::unique_ptr<rtl::TStringList> list;
+        rtl::TStringList list;
         RecordedProgress progress(list);
         EXPECT_THROW(FindPrimesOnThreads(-1, 100 * ChunkSize, list, threads, &progress),
                      rtl::EInvalidOp);
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->Count(), 0U);
+        EXPECT_EQ(list.Count(), 0U);
         EXPECT_TRUE(progress.advances.empty());
     }
 }

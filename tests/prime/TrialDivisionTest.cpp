@@ -1,8 +1,8 @@
-#include "prime/TrialDivision.h"
 #include "prime/DivisorTable.h"
 #include "prime/IsPrime.h"
 #include "prime/Kernels.h"
 #include "prime/PlainTrialDivision.h"
+#include "prime/TrialBound.h"
 #include "rtl/Exceptions.h"
 
 #include "KernelCases.h"
