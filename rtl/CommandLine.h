@@ -2,7 +2,7 @@
 // command line rather than an argument vector.
 #pragma once
 
-#include "rtl/LeadByteTest.h"
+#include "rtl/LeadBytes.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // a byte that reads as a separator on its own.
 #pragma once
 
-#include "rtl/LeadByteTest.h"
+#include "rtl/LeadBytes.h"
 
 #include <cstddef>
 #include <string_view>
