@@ -15,7 +15,7 @@ import subprocess
 from pathlib import Path
 
 import e2e_harness as harness
-from platform_linux import RUN_TIMEOUT, LinuxPlatform, _Streams
+from platform_linux import LinuxPlatform, _Streams, _run_to_end
 
 EMULATOR = os.environ.get("PRIMERANGE_E2E_EMULATOR")
 # Where the root holds a compiled locale for a run under one.
@@ -57,14 +57,7 @@ class Platform(LinuxPlatform):
                     command + list(args), stdin=subprocess.DEVNULL, stdout=streams.stdout,
                     stderr=streams.stderr, env=environment, umask=launch.umask,
                     preexec_fn=streams.in_child)
-                try:
-                    streams.started()
-                    stdout, stderr = process.communicate(timeout=RUN_TIMEOUT)
-                finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                return harness.Outcome(process.returncode, *streams.collect(stdout, stderr))
+                return _run_to_end(process, streams)
         return start
 
     @staticmethod

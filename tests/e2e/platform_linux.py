@@ -141,17 +141,7 @@ class LinuxPlatform:
                     limit + prefix + command + list(args), stdin=subprocess.DEVNULL,
                     stdout=streams.stdout, stderr=streams.stderr, cwd=directory,
                     env=environment, umask=launch.umask, preexec_fn=streams.in_child)
-                try:
-                    streams.started()
-                    if launch.interrupt_after_lines is not None:
-                        streams.await_terminal_lines(launch.interrupt_after_lines)
-                        process.send_signal(signal.SIGINT)
-                    stdout, stderr = process.communicate(timeout=RUN_TIMEOUT)
-                finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                return harness.Outcome(process.returncode, *streams.collect(stdout, stderr))
+                return _run_to_end(process, streams, launch.interrupt_after_lines)
         return start
 
     @staticmethod
@@ -295,6 +285,24 @@ class LinuxPlatform:
             Path(directory, "locpath.supp").write_text("leak:__argz_add_sep\n")
             self._locale_directories[name] = directory
         return self._locale_directories[name]
+
+
+def _run_to_end(process: subprocess.Popen, streams: "_Streams",
+                interrupt_after_lines=None) -> harness.Outcome:
+    """The outcome of a process just started on streams: interrupted once the terminal shows
+    interrupt_after_lines lines, where given, then waited for, and killed should anything fail
+    on the way."""
+    try:
+        streams.started()
+        if interrupt_after_lines is not None:
+            streams.await_terminal_lines(interrupt_after_lines)
+            process.send_signal(signal.SIGINT)
+        stdout, stderr = process.communicate(timeout=RUN_TIMEOUT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return harness.Outcome(process.returncode, *streams.collect(stdout, stderr))
 
 
 class _Streams:
