@@ -1,5 +1,7 @@
 #include "run/ProgressText.h"
 
+#include "run/TimeUnits.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -8,9 +10,6 @@ namespace run {
 
 namespace {
 
-constexpr std::int64_t MillisecondsPerSecond = 1000;
-constexpr std::int64_t SecondsPerMinute = 60;
-constexpr std::int64_t SecondsPerHour = 3600;
 constexpr double TenthsOfPercent = 1000.0;
 
 // The time the rest takes at the pace so far, in milliseconds.
