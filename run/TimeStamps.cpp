@@ -2,9 +2,11 @@
 
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
+#include "run/BoundedText.h"
 #include "run/TimeUnits.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace run {
@@ -29,10 +31,14 @@ struct TimeParts {
             .millisecond = withinDay % MillisecondsPerSecond};
 }
 
+// The most digits an element shows: the milliseconds' three.
+constexpr std::size_t MostElementDigits = 3;
+
 void AppendPadded(std::string& out, std::int64_t value, std::size_t digits) {
-    const std::string text = rtl::IntegerToText(value);
-    out.append(digits > text.size() ? digits - text.size() : 0, '0');
-    out.append(text);
+    std::array<char, MostDecimalChars + MostElementDigits> room{};
+    BoundedText text(room);
+    text.AppendNumber(value, digits);
+    out.append(text.View());
 }
 
 // Renders one run of the same pattern letter; gives false when the letter is no element.
@@ -55,7 +61,7 @@ bool AppendElement(std::string& out, char letter, std::size_t run, const TimePar
         AppendPadded(out, time.second, std::min<std::size_t>(run, 2));
         return true;
     case 'z':
-        AppendPadded(out, time.millisecond, std::min<std::size_t>(run, 3));
+        AppendPadded(out, time.millisecond, std::min(run, MostElementDigits));
         return true;
     default:
         return false;
