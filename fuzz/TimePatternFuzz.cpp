@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::size_t TimeBytes = 8;
+// Written out here rather than taken from the tool, so that a wrong unit there fails the checks.
 constexpr std::uint64_t MillisecondsPerDay = 86'400'000;
 constexpr std::uint64_t MillisecondsPerHour = 3'600'000;
 

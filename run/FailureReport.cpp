@@ -4,8 +4,8 @@
 #include "rtl/Console.h"
 #include "rtl/Convert.h"
 #include "rtl/StandardStreams.h"
+#include "run/BoundedText.h"
 
-#include <algorithm>
 #include <array>
 
 namespace run {
@@ -14,28 +14,10 @@ namespace {
 
 constexpr std::size_t OffsetDigits = 8;
 
-// Appends to a fixed buffer, dropping what does not fit.
-class BoundedText {
-public:
-    explicit BoundedText(std::span<char> storage) : storage_(storage) {}
-
-    void Append(std::string_view text) noexcept {
-        const std::size_t taken = std::min(text.size(), storage_.size() - length_);
-        std::copy_n(text.data(), taken, storage_.data() + length_);
-        length_ += taken;
-    }
-
-    void AppendHex(std::uint32_t value) noexcept {
-        std::array<char, rtl::MaxHexDigits> hex{};
-        Append({hex.data(), rtl::WriteHexDigits(hex, value, OffsetDigits)});
-    }
-
-    [[nodiscard]] std::size_t Length() const noexcept { return length_; }
-
-private:
-    std::span<char> storage_;
-    std::size_t length_ = 0;
-};
+void AppendOffset(BoundedText& text, std::uint32_t offset) noexcept {
+    std::array<char, rtl::MaxHexDigits> hex{};
+    text.Append({hex.data(), rtl::WriteHexDigits(hex, offset, OffsetDigits)});
+}
 
 } // namespace
 
@@ -48,14 +30,14 @@ std::size_t FormatReport(std::span<char, ReportLimit> report, std::string_view k
     text.Append(" in module ");
     text.Append(module.substr(0, ModuleNameLimit));
     text.Append(" at ");
-    text.AppendHex(offset);
+    AppendOffset(text, offset);
     text.Append(".\r\n");
     text.Append(message);
     if (!message.empty() && !message.ends_with('.')) {
         text.Append(".");
     }
     text.Append("\r\n");
-    return text.Length();
+    return text.Size();
 }
 
 void ReportFailure(const rtl::Exception& error) {

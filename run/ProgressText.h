@@ -31,16 +31,6 @@ public:
     [[nodiscard]] std::string_view View() const noexcept { return {text_.data(), size_}; }
 
 private:
-    // The parts that can be left out, from the least useful on.
-    enum class Detail { Lines, Elapsed, Left, None };
-
-    void Render(const ProgressFigures& figures, Detail firstShown) noexcept;
-    void AppendShare(double share) noexcept;
-    void AppendTimeLeft(const ProgressFigures& figures) noexcept;
-    void Append(std::string_view piece) noexcept;
-    void AppendNumber(std::int64_t number, int leastDigits = 1) noexcept;
-    void AppendDuration(std::int64_t milliseconds) noexcept;
-
     std::array<char, Capacity> text_{};
     std::size_t size_ = 0;
 };

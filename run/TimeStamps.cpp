@@ -2,18 +2,16 @@
 
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
+#include "run/BoundedText.h"
+#include "run/TimeUnits.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace run {
 
 namespace {
-
-constexpr std::int64_t MillisecondsPerSecond = 1000;
-constexpr std::int64_t MillisecondsPerMinute = 60 * MillisecondsPerSecond;
-constexpr std::int64_t MillisecondsPerHour = 60 * MillisecondsPerMinute;
-constexpr std::uint64_t MillisecondsPerDay = 24 * MillisecondsPerHour;
 
 struct TimeParts {
     std::int64_t hour;
@@ -25,17 +23,22 @@ struct TimeParts {
 [[nodiscard]] TimeParts SplitTime(std::int64_t milliseconds) {
     const std::uint64_t magnitude = milliseconds < 0 ? 0 - static_cast<std::uint64_t>(milliseconds)
                                                      : static_cast<std::uint64_t>(milliseconds);
-    const auto withinDay = static_cast<std::int64_t>(magnitude % MillisecondsPerDay);
+    const auto withinDay =
+        static_cast<std::int64_t>(magnitude % static_cast<std::uint64_t>(MillisecondsPerDay));
     return {.hour = withinDay / MillisecondsPerHour,
-            .minute = withinDay / MillisecondsPerMinute % 60,
+            .minute = withinDay / MillisecondsPerMinute % MinutesPerHour,
             .second = withinDay % MillisecondsPerMinute / MillisecondsPerSecond,
             .millisecond = withinDay % MillisecondsPerSecond};
 }
 
+// The most digits an element shows: the milliseconds' three.
+constexpr std::size_t MostElementDigits = 3;
+
 void AppendPadded(std::string& out, std::int64_t value, std::size_t digits) {
-    const std::string text = rtl::IntegerToText(value);
-    out.append(digits > text.size() ? digits - text.size() : 0, '0');
-    out.append(text);
+    std::array<char, MostDecimalChars + MostElementDigits> room{};
+    BoundedText text(room);
+    text.AppendNumber(value, digits);
+    out.append(text.View());
 }
 
 // Renders one run of the same pattern letter; gives false when the letter is no element.
@@ -58,7 +61,7 @@ bool AppendElement(std::string& out, char letter, std::size_t run, const TimePar
         AppendPadded(out, time.second, std::min<std::size_t>(run, 2));
         return true;
     case 'z':
-        AppendPadded(out, time.millisecond, std::min<std::size_t>(run, 3));
+        AppendPadded(out, time.millisecond, std::min(run, MostElementDigits));
         return true;
     default:
         return false;
@@ -72,9 +75,10 @@ bool AppendElement(std::string& out, char letter, std::size_t run, const TimePar
 } // namespace
 
 TimeOfDay TimeOfDayOf(const rtl::ClockFields& clock) {
-    const auto inRange = [](int value, int limit) { return value >= 0 && value < limit; };
-    if (!inRange(clock.hour, 24) || !inRange(clock.minute, 60) || !inRange(clock.second, 60) ||
-        !inRange(clock.millisecond, 1000)) {
+    const auto inRange = [](int value, std::int64_t limit) { return value >= 0 && value < limit; };
+    if (!inRange(clock.hour, HoursPerDay) || !inRange(clock.minute, MinutesPerHour) ||
+        !inRange(clock.second, SecondsPerMinute) ||
+        !inRange(clock.millisecond, MillisecondsPerSecond)) {
         rtl::Raise<rtl::EConvertError>("Invalid argument to time encode");
     }
     return static_cast<TimeOfDay>(clock.hour * MillisecondsPerHour +
