@@ -1,5 +1,5 @@
-// The careful editor's rule for the result file: replaced by a rename where that is faithful,
-// written in place where only an overwrite would be, refused where an overwrite would be.
+// The careful editor's rule for the result file: a rename where that gives a faithful result,
+// an overwrite in place where only that would, and a refusal where an overwrite would meet one.
 #include "posix/ReplaceDecision.h"
 #include "posix/SystemCalls.h"
 #include "rtl/PathText.h"
