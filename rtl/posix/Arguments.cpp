@@ -1,4 +1,4 @@
-// Rule: POSIX only. Arguments arrive already split, as the argument vector.
+// The arguments as the argument vector brings them, already split.
 #include "rtl/Arguments.h"
 #include "posix/ProcessState.h"
 

@@ -1,4 +1,4 @@
-// Rule: POSIX only. The local wall clock.
+// The local wall clock.
 #include "rtl/Clock.h"
 
 #include <ctime>

@@ -1,4 +1,4 @@
-// Rule: POSIX only. Raise sites as offsets from the executable's load address, the form
+// Raise sites as offsets from the executable's load address, the form
 // `addr2line -e primerange OFFSET` takes.
 #include "rtl/CodeLocation.h"
 #include "posix/ProcessState.h"

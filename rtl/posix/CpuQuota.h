@@ -1,4 +1,4 @@
-// Rule: POSIX only. Reading a control group's processor-time quota (cgroup v2).
+// Reading a control group's processor-time quota (cgroup v2).
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
-// Rule: POSIX only (AT_EXECFN where the C library offers it).
+// Finding the running executable's path: the system's record of it, or what the process was
+// started as (AT_EXECFN where the C library offers it) made absolute against the current directory.
 #include "posix/ExecutablePath.h"
 
 #include <algorithm>

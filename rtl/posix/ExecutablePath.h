@@ -1,5 +1,4 @@
-// Rule: POSIX only. Where the running executable lies, also when the system's own record of
-// it cannot be read.
+// Where the running executable lies, also when the system's own record of it cannot be read.
 #pragma once
 
 #include <span>

@@ -1,13 +1,11 @@
-// Rule: POSIX only; the attributes need <sys/xattr.h> (Linux) and are none without it.
+// Reading a file's extended attributes and giving them to another; they need <sys/xattr.h>
+// (Linux), and a file has none without it.
 #include "posix/ExtendedAttributes.h"
+#include "posix/SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#if __has_include(<sys/xattr.h>)
-#include <sys/xattr.h>
-#define PRIMERANGE_HAS_XATTR 1
-#endif
 
 namespace rtl::posix {
 
@@ -48,7 +46,7 @@ std::optional<ExtendedAttributes> ReadExtendedAttributes(const std::string& path
 #ifdef PRIMERANGE_HAS_XATTR
     std::vector<char> names;
     if (!ReadGrowing(names, [&](char* out, std::size_t size) {
-            return ::listxattr(path.c_str(), out, size);
+            return Calls().listxattr(path.c_str(), out, size);
         })) {
         return KeepsNone(errno) ? std::optional(attributes) : std::nullopt;
     }
@@ -56,7 +54,7 @@ std::optional<ExtendedAttributes> ReadExtendedAttributes(const std::string& path
          name += std::strlen(name) + 1) {
         ExtendedAttribute attribute{.name = name, .value = {}};
         if (!ReadGrowing(attribute.value, [&](char* out, std::size_t size) {
-                return ::getxattr(path.c_str(), name, out, size);
+                return Calls().getxattr(path.c_str(), name, out, size);
             })) {
             return std::nullopt;
         }
@@ -71,15 +69,15 @@ std::optional<ExtendedAttributes> ReadExtendedAttributes(const std::string& path
 int WriteExtendedAttributes(int fd, const ExtendedAttributes& attributes) noexcept {
 #ifdef PRIMERANGE_HAS_XATTR
     for (const ExtendedAttribute& attribute : attributes) {
-        if (::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(), attribute.value.size(),
-                        0) != 0) {
+        if (Calls().fsetxattr(fd, attribute.name.c_str(), attribute.value.data(),
+                              attribute.value.size(), 0) != 0) {
             return errno;
         }
     }
     const bool hasList = std::any_of(attributes.begin(), attributes.end(), [](const auto& each) {
         return each.name == AccessControlList;
     });
-    if (!hasList && ::fremovexattr(fd, AccessControlList) != 0 && errno != ENODATA &&
+    if (!hasList && Calls().fremovexattr(fd, AccessControlList) != 0 && errno != ENODATA &&
         !KeepsNone(errno)) {
         return errno;
     }

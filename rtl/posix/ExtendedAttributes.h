@@ -1,5 +1,5 @@
-// Rule: POSIX systems with extended attributes (Linux); elsewhere a file has none. What a file
-// carries besides its bytes, owner and mode: access control lists, labels, user attributes.
+// What a file carries besides its bytes, owner and mode: access control lists, labels, user
+// attributes, where the system keeps extended attributes (Linux); elsewhere a file has none.
 #pragma once
 
 #include <optional>

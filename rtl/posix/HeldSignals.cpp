@@ -1,5 +1,6 @@
-// Rule: POSIX only.
+// Blocking the ending signals for a while, and giving back the mask there was before.
 #include "posix/HeldSignals.h"
+#include "posix/SystemCalls.h"
 
 #include <initializer_list>
 
@@ -25,11 +26,13 @@ sigset_t EndingSignals() noexcept {
 
 HeldSignals::HeldSignals() noexcept {
     const sigset_t held = EndingSignals();
-    ::sigprocmask(SIG_BLOCK, &held, &before_);
+    holding_ = Calls().sigprocmask(SIG_BLOCK, &held, &before_) == 0;
 }
 
 HeldSignals::~HeldSignals() {
-    ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+    if (holding_) {
+        Calls().sigprocmask(SIG_SETMASK, &before_, nullptr);
+    }
 }
 
 } // namespace rtl::posix

@@ -1,5 +1,5 @@
-// Rule: POSIX only. Holding back the signals that end a process from outside, so that a step
-// that must not be cut short is finished first.
+// Holding back the signals that end a process from outside, so that a step that must not be cut
+// short is finished first.
 #pragma once
 
 #include <signal.h>
@@ -10,7 +10,8 @@ namespace rtl::posix {
 // SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the real-time signals...), all but
 // SIGKILL and SIGSTOP and the synchronous faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
 // SIGSYS); one that arrives meanwhile waits and acts, with whatever handling it has, as soon as
-// the object is destroyed. Signals that were blocked before stay blocked. Never fails.
+// the object is destroyed. Signals that were blocked before stay blocked. Never fails: where the
+// system refuses to block them, nothing is held, and the mask is left as it was.
 class HeldSignals {
 public:
     HeldSignals() noexcept;
@@ -20,6 +21,7 @@ public:
 
 private:
     sigset_t before_{};
+    bool holding_ = false;
 };
 
 } // namespace rtl::posix

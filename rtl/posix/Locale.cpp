@@ -1,4 +1,4 @@
-// Rule: POSIX only. The time separator of the user's LC_TIME locale.
+// The time separator of the user's LC_TIME locale.
 #include "rtl/Locale.h"
 #include "posix/TimeFormat.h"
 

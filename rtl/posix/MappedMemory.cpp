@@ -1,4 +1,4 @@
-// Rule: POSIX only.
+// Whole pages mapped from the system, unmapped on release.
 #include "rtl/MappedMemory.h"
 
 #include <sys/mman.h>

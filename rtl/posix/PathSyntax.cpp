@@ -1,4 +1,4 @@
-// Rule: POSIX only. A slash alone separates, and paths are bytes: no character hides one.
+// A slash alone separates, and paths are bytes: no character hides one.
 #include "rtl/PathSyntax.h"
 
 namespace rtl {

@@ -1,4 +1,4 @@
-// Rule: POSIX only. Process start-up and its end.
+// Process start-up and its end.
 #include "rtl/Process.h"
 #include "posix/ExecutablePath.h"
 #include "posix/ProcessState.h"

@@ -1,4 +1,4 @@
-// Rule: POSIX only. What StartProcess records for the rest of the layer.
+// What StartProcess records for the rest of the layer.
 #pragma once
 
 #include <span>

@@ -1,4 +1,4 @@
-// Rule: POSIX only (Linux). How many processors the process may run on.
+// How many processors the process may run on (Linux): its affinity mask and its cgroup quota.
 #include "rtl/ProcessorCount.h"
 #include "posix/CpuQuota.h"
 

@@ -1,86 +1,22 @@
-// Rule: POSIX only.
+// The careful editor's rule for the result file: a rename where that gives a faithful result,
+// an overwrite in place where only that would, and a refusal where an overwrite would meet one.
 #include "posix/ReplaceDecision.h"
+#include "posix/SystemCalls.h"
 #include "rtl/PathText.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fcntl.h>
-#include <limits.h>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace rtl::posix {
 
 namespace {
 
-constexpr int MaxSymbolicLinks = 40;
-
-// The current directory, however long, or the errno for which there is none, as in a removed
-// directory: writing there would put the file somewhere nobody asked for. Empty with no errno
-// when the system cannot tell it in full.
-std::string CurrentDirectory(int& refusal) {
-    constexpr std::size_t LongestTold = std::size_t{1} << 20;
-    for (std::string directory(PATH_MAX, '\0'); directory.size() <= LongestTold;
-         directory.resize(directory.size() * 2)) {
-        if (::getcwd(directory.data(), directory.size()) != nullptr) {
-            directory.resize(std::strlen(directory.c_str()));
-            return directory;
-        }
-        if (errno == ENAMETOOLONG) {
-            return {};
-        }
-        if (errno != ERANGE) {
-            refusal = errno;
-            return {};
-        }
-    }
-    return {};
-}
-
-// path made absolute, as a failure names it; relative as it is where the current directory is
-// too deep for the system to name (the file is still written there, relative to it).
-std::string AbsolutePath(const std::string& path, int& refusal) {
-    if (path.starts_with('/')) {
-        return path;
-    }
-    const std::string directory = CurrentDirectory(refusal);
-    if (directory.empty()) {
-        return path;
-    }
-    const std::string_view relative =
-        path.starts_with("./") ? std::string_view(path).substr(2) : std::string_view(path);
-    return directory + (directory.ends_with('/') ? "" : "/") + std::string(relative);
-}
-
-// The file a plain overwrite of path would write: path itself, or the end of its chain of
-// symbolic links; refusal tells why there is none.
-std::string FollowLinks(const std::string& path, int& refusal) {
-    std::string target = path;
-    for (int links = 0; links <= MaxSymbolicLinks; ++links) {
-        struct stat status {};
-        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            return target;
-        }
-        std::array<char, PATH_MAX> destination{};
-        const ssize_t length = ::readlink(target.c_str(), destination.data(), destination.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= destination.size()) {
-            refusal = length < 0 ? errno : ENAMETOOLONG;
-            return target;
-        }
-        const std::string link(destination.data(), static_cast<std::size_t>(length));
-        target = link.starts_with('/') ? link : std::string(DirectoryOf(target)) + link;
-    }
-    refusal = ELOOP;
-    return target;
-}
-
 [[nodiscard]] std::optional<struct stat> StatusOf(const std::string& target) {
     struct stat status {};
-    if (::stat(target.c_str(), &status) != 0) {
+    if (Calls().stat(target.c_str(), &status) != 0) {
         return std::nullopt;
     }
     return status;
@@ -94,16 +30,16 @@ int RefusalOf(const std::string& target, const std::optional<struct stat>& exist
     if (S_ISDIR(existing->st_mode)) {
         return EISDIR;
     }
-    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    return Calls().faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 [[nodiscard]] bool IsOwnGroup(gid_t group) {
-    if (group == ::getegid()) {
+    if (group == Calls().getegid()) {
         return true;
     }
-    const int count = ::getgroups(0, nullptr);
+    const int count = Calls().getgroups(0, nullptr);
     std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
-    const int filled = ::getgroups(count, groups.data());
+    const int filled = Calls().getgroups(count, groups.data());
     return filled > 0 &&
            std::find(groups.begin(), groups.begin() + filled, group) != groups.begin() + filled;
 }
@@ -111,7 +47,8 @@ int RefusalOf(const std::string& target, const std::optional<struct stat>& exist
 // A new file made by this user can be given the old one's owner, group and mode: root can
 // give any; another user only its own, with a group it belongs to.
 [[nodiscard]] bool CanCarryOwnerAndMode(const struct stat& existing) {
-    return ::geteuid() == 0 || (existing.st_uid == ::geteuid() && IsOwnGroup(existing.st_gid));
+    const uid_t user = Calls().geteuid();
+    return user == 0 || (existing.st_uid == user && IsOwnGroup(existing.st_gid));
 }
 
 #ifdef STATX_ATTR_MOUNT_ROOT
@@ -119,7 +56,7 @@ int RefusalOf(const std::string& target, const std::optional<struct stat>& exist
 // cannot tell.
 [[nodiscard]] bool HasAnyAttribute(const std::string& path, std::uint64_t attributes) {
     struct statx status {};
-    return ::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, 0, &status) == 0 &&
+    return Calls().statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, 0, &status) == 0 &&
            (status.stx_attributes & status.stx_attributes_mask & attributes) != 0;
 }
 
@@ -161,18 +98,18 @@ int RefusalOf(const std::string& target, const std::optional<struct stat>& exist
     }
     return S_ISREG(existing->st_mode) && existing->st_nlink == 1 &&
            CanCarryOwnerAndMode(*existing) &&
-           ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
+           Calls().faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
            !IsMountPoint(target);
 }
 
-// The existing file at target with what a new file must carry over; std::nullopt when its
+// What a new file must carry over from the existing one at target; std::nullopt when its
 // attributes cannot all be read (then only an overwrite keeps them).
-std::optional<Existing> ExistingAt(const std::string& target, const struct stat& status) {
+std::optional<CarriedOver> CarriedOverFrom(const std::string& target, const struct stat& existing) {
     std::optional<ExtendedAttributes> attributes = ReadExtendedAttributes(target);
     if (!attributes) {
         return std::nullopt;
     }
-    return Existing{.status = status, .attributes = std::move(*attributes)};
+    return CarriedOver{.status = existing, .attributes = std::move(*attributes)};
 }
 
 [[nodiscard]] bool IsSameFile(const struct stat& a, const struct stat& b) {
@@ -190,23 +127,19 @@ std::optional<Existing> ExistingAt(const std::string& target, const struct stat&
 
 ReplaceDecision DecideReplacement(const std::string& path) {
     ReplaceDecision decision;
-    decision.shownPath = AbsolutePath(path, decision.refusal);
-    if (decision.refusal == 0) {
-        decision.target = FollowLinks(path, decision.refusal);
-    }
+    decision.location = LocateFile(path, decision.refusal);
     if (decision.refusal != 0) {
         return decision;
     }
-    decision.existing = StatusOf(decision.target);
-    decision.refusal = RefusalOf(decision.target, decision.existing);
+    const FileLocation& location = decision.location;
+    decision.existing = StatusOf(location.target);
+    decision.refusal = RefusalOf(location.target, decision.existing);
     if (decision.refusal != 0) {
         return decision;
     }
-    const std::string_view parent = DirectoryOf(decision.target);
-    decision.directory = parent.empty() ? "." : std::string(parent);
-    decision.replaceable = IsReplaceable(decision.existing, decision.target, decision.directory);
+    decision.replaceable = IsReplaceable(decision.existing, location.target, location.directory);
     if (decision.replaceable && decision.existing) {
-        decision.carried = ExistingAt(decision.target, *decision.existing);
+        decision.carried = CarriedOverFrom(location.target, *decision.existing);
         decision.replaceable = decision.carried.has_value();
     }
     return decision;
@@ -214,7 +147,8 @@ ReplaceDecision DecideReplacement(const std::string& path) {
 
 bool IsSameReplacement(const ReplaceDecision& before, const ReplaceDecision& now) {
     if (before.refusal != now.refusal || before.replaceable != now.replaceable ||
-        before.target != now.target || before.existing.has_value() != now.existing.has_value() ||
+        before.location.target != now.location.target ||
+        before.existing.has_value() != now.existing.has_value() ||
         before.carried.has_value() != now.carried.has_value()) {
         return false;
     }

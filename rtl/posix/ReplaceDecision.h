@@ -1,8 +1,9 @@
-// Rule: POSIX only. Where the result file is and whether a rename can replace it faithfully,
-// decided before anything is created.
+// Whether the result file is replaced through a rename or written in place, decided from what
+// stands at its name before anything is created.
 #pragma once
 
 #include "posix/ExtendedAttributes.h"
+#include "posix/FileLocation.h"
 
 #include <optional>
 #include <string>
@@ -10,9 +11,9 @@
 
 namespace rtl::posix {
 
-// What stands at the target's name now, as a new file must reproduce it.
-struct Existing {
-    struct stat status;
+// What a new file renamed over the existing one must carry over from it.
+struct CarriedOver {
+    struct stat status; // its owner, group and mode
     ExtendedAttributes attributes;
 };
 
@@ -20,19 +21,15 @@ struct Existing {
 struct ReplaceDecision {
     // 0, or the errno for which an overwrite would refuse the path (EFCreateError).
     int refusal = 0;
-    // The path made absolute, as a failure names it.
-    std::string shownPath;
-    // The file a plain overwrite of the path would write: the end of its symbolic links.
-    std::string target;
-    // The directory that holds target.
-    std::string directory;
-    // What stands at target now, where anything does.
+    // Where the file is; complete where refusal is 0.
+    FileLocation location;
+    // The status of what stands at the target now, where anything does.
     std::optional<struct stat> existing;
-    // Whether a new file renamed over target stands in faithfully for it; then where something
-    // stands there, what the new file must carry over, read where it can be (a file whose
-    // attributes cannot all be read is written in place).
+    // Whether a new file renamed over the target stands in faithfully for it; then where
+    // something stands there, what the new file must carry over, read where it can be (a file
+    // whose attributes cannot all be read is written in place).
     bool replaceable = false;
-    std::optional<Existing> carried;
+    std::optional<CarriedOver> carried;
 };
 
 // The decision for path, taken from what stands there now. Raises nothing but std::bad_alloc.

@@ -1,4 +1,4 @@
-// Rule: POSIX only. Standard output and error on file descriptors 1 and 2.
+// Standard output and error on file descriptors 1 and 2.
 #include "rtl/StandardStreams.h"
 #include "posix/ProcessState.h"
 #include "posix/SystemCalls.h"

@@ -1,9 +1,7 @@
-// Rule: POSIX only.
+// The real calls behind the table, and writing a whole text through it.
 #include "posix/SystemCalls.h"
 
 #include <cerrno>
-#include <poll.h>
-#include <unistd.h>
 
 namespace rtl::posix {
 
@@ -14,7 +12,7 @@ namespace {
 // errno of the wait.
 int AwaitWritable(int fd) noexcept {
     pollfd entry{.fd = fd, .events = POLLOUT, .revents = 0};
-    while (::poll(&entry, 1, -1) < 0) {
+    while (Calls().poll(&entry, 1, -1) < 0) {
         if (errno != EINTR) {
             return errno;
         }
@@ -32,6 +30,18 @@ int AwaitWritable(int fd) noexcept {
 }
 
 } // namespace
+
+int OpenWithMode(const char* path, int flags, mode_t mode) noexcept {
+    return ::open(path, flags, mode);
+}
+
+int OpenAtWithMode(int directory, const char* path, int flags, mode_t mode) noexcept {
+    return ::openat(directory, path, flags, mode);
+}
+
+int FcntlWithArgument(int fd, int command, int argument) noexcept {
+    return ::fcntl(fd, command, argument);
+}
 
 SystemCalls& Calls() noexcept {
     static SystemCalls calls;

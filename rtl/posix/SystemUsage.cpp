@@ -1,4 +1,4 @@
-// Rule: POSIX only. The tool as a shell user calls it.
+// The tool as a shell user calls it.
 #include "rtl/SystemUsage.h"
 
 #include <array>

@@ -1,4 +1,5 @@
-// Rule: POSIX only; the late name needs Linux's O_TMPFILE and is skipped where it is missing.
+// Making the temporary file, naming it fresh, moving it over its target or removing it; the late
+// name needs Linux's O_TMPFILE and is skipped where it is missing.
 #include "posix/TemporaryFile.h"
 #include "posix/SystemCalls.h"
 
@@ -23,7 +24,7 @@ constexpr std::string_view NameCharacters =
 
 // The longest name the directory takes, as far as a name buffer holds it.
 [[nodiscard]] std::size_t LongestNameIn(int directory) noexcept {
-    const long limit = ::fpathconf(directory, _PC_NAME_MAX);
+    const long limit = Calls().fpathconf(directory, _PC_NAME_MAX);
     return limit > 0 ? std::min(static_cast<std::size_t>(limit), LongestName) : LongestName;
 }
 
@@ -56,14 +57,14 @@ std::array<char, 32> DescriptorPath(int fd) noexcept {
 // An unnamed file is named late only where /proc can name it: naming it from the descriptor
 // alone takes a capability on older kernels, so that way is tried first but not relied on.
 [[nodiscard]] bool CanBeNamedLater(int fd) noexcept {
-    return ::faccessat(AT_FDCWD, DescriptorPath(fd).data(), F_OK, 0) == 0;
+    return Calls().faccessat(AT_FDCWD, DescriptorPath(fd).data(), F_OK, 0) == 0;
 }
 
 // Links the file open as fd under name in directory from its descriptor alone. Gives 0 or the
 // errno of the failure (ENOTSUP where the system has no such way).
 [[nodiscard]] int LinkFromDescriptor(int fd, int directory, const char* name) noexcept {
 #ifdef AT_EMPTY_PATH
-    return ::linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+    return Calls().linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
 #else
     return ENOTSUP;
 #endif
@@ -91,7 +92,7 @@ TemporaryFile::~TemporaryFile() {
 void TemporaryFile::Discard() noexcept {
     static_cast<void>(Close());
     if (named_ && !moved_) {
-        ::unlinkat(directory_, candidate_.data(), 0);
+        Calls().unlinkat(directory_, candidate_.data(), 0);
         named_ = false;
     }
 }
@@ -108,9 +109,9 @@ int TemporaryFile::Close() noexcept {
 void TemporaryFile::MakeFreshName() noexcept {
     static unsigned long long sequence = 0;
     timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    Calls().clock_gettime(CLOCK_REALTIME, &now);
     unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
-                              (static_cast<unsigned long long>(::getpid()) << 20U) ^
+                              (static_cast<unsigned long long>(Calls().getpid()) << 20U) ^
                               (++sequence * 0x9E3779B97F4A7C15ULL);
     for (std::size_t position = prefixLength_; position < prefixLength_ + FreshLength; ++position) {
         candidate_[position] = NameCharacters[seed % NameCharacters.size()];
@@ -121,7 +122,7 @@ void TemporaryFile::MakeFreshName() noexcept {
 
 bool TemporaryFile::CreateUnnamed() noexcept {
 #ifdef O_TMPFILE
-    fd_ = ::openat(directory_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode_);
+    fd_ = Calls().openat(directory_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode_);
     if (fd_ >= 0 && CanBeNamedLater(fd_)) {
         return true;
     }
@@ -133,8 +134,8 @@ bool TemporaryFile::CreateUnnamed() noexcept {
 bool TemporaryFile::CreateNamed() noexcept {
     for (int attempt = 0; attempt < FreshNameAttempts; ++attempt) {
         MakeFreshName();
-        fd_ = ::openat(directory_, candidate_.data(),
-                       O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_);
+        fd_ = Calls().openat(directory_, candidate_.data(),
+                             O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_);
         if (fd_ >= 0) {
             named_ = true;
             return true;
@@ -152,8 +153,8 @@ int TemporaryFile::LinkUnnamed() noexcept {
         MakeFreshName();
         int failure = LinkFromDescriptor(fd_, directory_, candidate_.data());
         if (failure != 0 && failure != EEXIST) {
-            failure = ::linkat(AT_FDCWD, DescriptorPath(fd_).data(), directory_, candidate_.data(),
-                               AT_SYMLINK_FOLLOW) == 0
+            failure = Calls().linkat(AT_FDCWD, DescriptorPath(fd_).data(), directory_,
+                                     candidate_.data(), AT_SYMLINK_FOLLOW) == 0
                           ? 0
                           : errno;
         }

@@ -1,4 +1,4 @@
-// Rule: POSIX only. The new content of a file, made beside it and moved over it when complete.
+// The new content of a file, made beside it and moved over it when complete.
 #pragma once
 
 #include <array>

@@ -1,5 +1,4 @@
-// Rule: POSIX only. Standard error as a terminal, its width, and blanking its line when SIGINT
-// ends the run.
+// Standard error as a terminal, its width, and blanking its line when SIGINT ends the run.
 #include "rtl/Terminal.h"
 #include "posix/ProcessState.h"
 #include "posix/SystemCalls.h"

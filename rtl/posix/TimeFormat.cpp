@@ -1,4 +1,5 @@
-// Rule: POSIX only.
+// Finding the time separator in a strftime time format: the text between the hour and the
+// minute.
 #include "posix/TimeFormat.h"
 
 namespace rtl::posix {

@@ -1,4 +1,4 @@
-// Rule: POSIX only. Reading the time separator out of a locale's strftime time format.
+// Reading the time separator out of a locale's strftime time format.
 #pragma once
 
 #include <optional>

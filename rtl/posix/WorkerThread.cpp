@@ -1,4 +1,4 @@
-// Rule: POSIX only. The stack is mapped here rather than by the thread library, which keeps the
+// A worker thread on a stack mapped here rather than by the thread library, which keeps the
 // stacks of ended threads for reuse: here the address space is given back at the join.
 #include "rtl/WorkerThread.h"
 

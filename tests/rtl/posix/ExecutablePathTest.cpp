@@ -1,3 +1,4 @@
+// The executable found from what the process was started as, when the system's record is not there.
 #include "posix/ExecutablePath.h"
 #include "support/TemporaryDirectory.h"
 

@@ -1,3 +1,5 @@
+// The POSIX save: its replacement, in-place write and begun replacement, and the failing calls
+// the portable replace cases run.
 #include "rtl/FileReplace.h"
 #include "SystemFailures.h"
 #include "posix/SystemCalls.h"
@@ -227,10 +229,100 @@ std::vector<SystemFailure> SystemFailures() {
                       {.fchown = [](int, uid_t, gid_t) { return Fails<EPERM>(); }},
                       "EFCreateError",
                       EPERM,
+                      true},
+        SystemFailure{"DirectoryUnopened",
+                      {.open = [](const char*, int, mode_t) { return Fails<EMFILE>(); }},
+                      "EFCreateError",
+                      EMFILE},
+        SystemFailure{"TemporaryUnmade",
+                      {.openat = [](int, const char*, int, mode_t) { return Fails<ENOSPC>(); }},
+                      "EFCreateError",
+                      ENOSPC},
+        SystemFailure{
+            "TemporaryUnnamed",
+            {.linkat = [](int, const char*, int, const char*, int) { return Fails<EMLINK>(); }},
+            "EFCreateError",
+            EMLINK},
+        // Also for root, whom the system lets write any file.
+        SystemFailure{"WriteAccessRefused",
+                      {.faccessat = [](int, const char*, int, int) { return Fails<EACCES>(); }},
+                      "EFCreateError",
+                      EACCES,
                       true}};
 }
 
 namespace {
+
+// A directory may be searched and written but not read: it is opened for use alone.
+int RefusesReadingDirectories(const char* path, int flags, mode_t mode) {
+    if ((flags & O_DIRECTORY) != 0 && (flags & O_PATH) == 0) {
+        return Fails<EACCES>();
+    }
+    return ::open(path, flags, mode);
+}
+
+// Failures of the calls only some saves make: those of a file written in place (it has a second
+// name), and the sync of the whole file system where the directory cannot be read. Each raises
+// the error an overwrite that met it would; a failure before the file is emptied leaves its old
+// text, one after the text is written or renamed into place the new one, and none leaves a
+// temporary file.
+TEST_F(ReplaceFileContentTest, ACallOfTheInPlaceOrUnreadableDirectorySaveFailsAsAnOverwriteWould) {
+    const struct {
+        const char* name;
+        bool inPlace;
+        rtl::posix::SystemCalls calls;
+        const char* kind;
+        int code; // of a create error, whose message gives the system's text for it
+        const char* left;
+    } rows[] = {
+        {"in place, not opened",
+         true,
+         {.open = [](const char*, int, mode_t) { return Fails<EACCES>(); }},
+         "EFCreateError",
+         EACCES,
+         "old"},
+        {"in place, not emptied",
+         true,
+         {.ftruncate = [](int, off_t) { return Fails<EIO>(); }},
+         "EFCreateError",
+         EIO,
+         "old"},
+        {"in place, not synced",
+         true,
+         {.fsync = [](int) { return Fails<EIO>(); }},
+         "EWriteError",
+         0,
+         "new"},
+        {"unreadable directory, its file system not synced",
+         false,
+         {.open = RefusesReadingDirectories, .syncfs = [](int) { return Fails<EIO>(); }},
+         "EWriteError",
+         0,
+         "new"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TemporaryDirectory place;
+        const std::string file = place.File("result.txt");
+        const std::string second = place.File("second.txt");
+        WriteFileText(file, "old");
+        if (row.inPlace) {
+            ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+        }
+        try {
+            const ScopedReplacement fake(rtl::posix::Calls(), row.calls);
+            ReplaceText(file, "new");
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::Exception& error) {
+            EXPECT_EQ(error.KindName(), row.kind);
+            EXPECT_EQ(error.Message(), row.code == 0 ? "Stream write error"
+                                                     : "Cannot create file \"" + file + "\". " +
+                                                           std::strerror(row.code));
+        }
+        EXPECT_EQ(ReadFileText(file), row.left);
+        EXPECT_EQ(place.EntryCount(), row.inPlace ? 2U : 1U);
+    }
+}
 
 // The text of lines numbered first to last, as a scan gives them.
 std::string NumberedText(int first, int last) {

@@ -1,7 +1,11 @@
+// Which signals a hold keeps waiting, and that it gives back the mask there was.
 #include "posix/HeldSignals.h"
+#include "posix/SystemCalls.h"
+#include "support/ScopedReplacement.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
@@ -55,19 +59,36 @@ TEST(HeldSignals, TheStopAndNoticeSignalsAreNotHeld) {
     }
 }
 
-TEST(HeldSignals, ASignalBlockedBeforeStaysBlocked) {
-    const CountedSignal counted(SIGTERM);
-    sigset_t blocked{};
-    ::sigemptyset(&blocked);
-    ::sigaddset(&blocked, SIGTERM);
-    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
-    {
-        const rtl::posix::HeldSignals held;
-        ASSERT_EQ(::raise(SIGTERM), 0);
+int RefusesToBlock(int how, const sigset_t* signals, sigset_t* before) {
+    if (how == SIG_BLOCK) {
+        errno = EINVAL;
+        return -1;
     }
-    EXPECT_EQ(arrived, 0);
-    ::sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
-    EXPECT_EQ(arrived, 1);
+    return ::sigprocmask(how, signals, before);
+}
+
+// Also where the system refuses the hold: its end then restores nothing it never saved.
+TEST(HeldSignals, ASignalBlockedBeforeStaysBlocked) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "hold refused" : "held");
+        const CountedSignal counted(SIGTERM);
+        sigset_t blocked{};
+        ::sigemptyset(&blocked);
+        ::sigaddset(&blocked, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        {
+            rtl::posix::SystemCalls calls;
+            if (refused) {
+                calls.sigprocmask = RefusesToBlock;
+            }
+            const ScopedReplacement fake(rtl::posix::Calls(), calls);
+            const rtl::posix::HeldSignals held;
+            ASSERT_EQ(::raise(SIGTERM), 0);
+        }
+        EXPECT_EQ(arrived, 0);
+        ::sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+        EXPECT_EQ(arrived, 1);
+    }
 }
 
 } // namespace

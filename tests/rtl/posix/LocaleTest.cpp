@@ -1,3 +1,4 @@
+// The locale's time separator, read without changing the process's own locale.
 #include "rtl/Locale.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Paths split after their last slash, the only separator here.
 #include "rtl/PathText.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The processors a process may use: a cgroup v2 quota, its group's path, the affinity mask.
 #include "rtl/ProcessorCount.h"
 #include "posix/CpuQuota.h"
 

@@ -1,3 +1,4 @@
+// Standard output and error on their descriptors, and the system codes the error table names.
 #include "rtl/StandardStreams.h"
 #include "posix/SystemCalls.h"
 #include "rtl/Console.h"

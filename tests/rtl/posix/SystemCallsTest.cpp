@@ -1,3 +1,4 @@
+// Writing a whole text through the call table, whatever interruptions and short writes it meets.
 #include "posix/SystemCalls.h"
 #include "support/FakeState.h"
 #include "support/ScopedReplacement.h"

@@ -1,3 +1,4 @@
+// The temporary file: named late or early, moved over its target, and leaving nothing otherwise.
 #include "posix/TemporaryFile.h"
 #include "posix/SystemCalls.h"
 #include "support/FakeState.h"

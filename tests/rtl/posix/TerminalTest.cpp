@@ -1,3 +1,4 @@
+// Standard error as a terminal: whether it is one, its width, and blanking its line on SIGINT.
 #include "rtl/Terminal.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The time separator read out of strftime time formats such as locales give.
 #include "posix/TimeFormat.h"
 
 #include <gtest/gtest.h>
