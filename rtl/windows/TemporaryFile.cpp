@@ -79,10 +79,10 @@ TemporaryFile::TemporaryFile(const std::wstring& target) {
 
 TemporaryFile::~TemporaryFile() {
     if (handle_ != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(handle_);
+        Calls().closeHandle(handle_);
     }
     if (!path_.empty() && !moved_) {
-        ::DeleteFileW(path_.c_str());
+        Calls().deleteFileW(path_.c_str());
     }
 }
 

@@ -2,6 +2,7 @@
 #include "windows/WidePath.h"
 #include "rtl/PathText.h"
 #include "windows/ProcessState.h"
+#include "windows/SystemCalls.h"
 #include "windows/WindowsApi.h"
 
 #include <climits>
@@ -24,12 +25,12 @@ constexpr std::wstring_view UncStart = L"\\\\";
 }
 
 [[nodiscard]] std::wstring FullPath(const std::wstring& path) {
-    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    const DWORD size = Calls().getFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) {
         return {};
     }
     std::wstring full(size, L'\0');
-    const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    const DWORD length = Calls().getFullPathNameW(path.c_str(), size, full.data(), nullptr);
     if (length == 0 || length >= size) {
         return {};
     }
