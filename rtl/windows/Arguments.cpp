@@ -1,4 +1,4 @@
-// Rule: Win32 only. Arguments are split from the one command-line text the system hands over.
+// Arguments are split from the one command-line text the system hands over.
 #include "rtl/Arguments.h"
 #include "rtl/CommandLine.h"
 #include "windows/AnsiLeadByte.h"

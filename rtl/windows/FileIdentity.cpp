@@ -1,4 +1,5 @@
-// Rule: Win32 only.
+// Reading a file's identity through its handle, and giving it to the new file, checked by reading
+// it back.
 #include "windows/FileIdentity.h"
 #include "windows/SystemCalls.h"
 

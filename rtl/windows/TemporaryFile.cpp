@@ -1,4 +1,5 @@
-// Rule: Win32 only.
+// Making the temporary file under a fresh name, marking it to vanish on closing, and renaming it
+// over its target.
 #include "windows/TemporaryFile.h"
 #include "rtl/Convert.h"
 #include "rtl/PathText.h"

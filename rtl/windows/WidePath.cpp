@@ -1,4 +1,5 @@
-// Rule: Win32 only.
+// Converting paths between the ANSI code page and UTF-16, and the absolute form with the
+// long-path prefix that the file operations take.
 #include "windows/WidePath.h"
 #include "rtl/PathText.h"
 #include "windows/ProcessState.h"
