@@ -1,7 +1,7 @@
-// Rule: Win32 only. Arguments are split from the one command-line text the system hands over.
+// Arguments are split from the one command-line text the system hands over.
 #include "rtl/Arguments.h"
 #include "rtl/CommandLine.h"
-#include "windows/PathText.h"
+#include "windows/AnsiLeadByte.h"
 #include "windows/ProcessState.h"
 #include "windows/WindowsApi.h"
 

@@ -1,4 +1,4 @@
-// Rule: Win32 only. The local wall clock.
+// The local wall clock.
 #include "rtl/Clock.h"
 #include "windows/WindowsApi.h"
 

@@ -1,5 +1,4 @@
-// Rule: Win32 only. Raise sites named by the module whose image holds them and their offset in
-// it.
+// Raise sites named by the module whose image holds them and their offset in it.
 #include "rtl/CodeLocation.h"
 #include "rtl/PathText.h"
 #include "windows/ProcessState.h"

@@ -1,4 +1,5 @@
-// Rule: Win32 only.
+// The unhandled-failure filter: each processor failure handled on a thread of its own, its error
+// handed to the process's handler.
 #include "windows/FailureFilter.h"
 #include "rtl/CodeLocation.h"
 #include "windows/ProcessorFailure.h"

@@ -1,5 +1,5 @@
-// Rule: Win32 only. The process's filter for failures that nothing handles: the system hands it
-// every processor failure, which it turns into its error kind for the process's handler.
+// The process's filter for failures that nothing handles: the system hands it every processor
+// failure, which it turns into its error kind for the process's handler.
 #pragma once
 
 #include "rtl/Process.h"

@@ -1,13 +1,15 @@
-// Rule: Win32 only. An open file that closes itself.
+// An open file of the save that closes itself, through the replaceable calls.
 #pragma once
 
+#include "windows/SystemCalls.h"
 #include "windows/WindowsApi.h"
 
 #include <utility>
 
 namespace rtl::windows {
 
-// An open file, closed when it goes out of scope unless closed before.
+// An open file, closed when it goes out of scope unless closed before; a failure of that
+// closing goes unreported.
 class FileHandle {
 public:
     FileHandle() noexcept = default;
@@ -19,7 +21,7 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() {
         if (IsOpen()) {
-            ::CloseHandle(handle_);
+            Calls().closeHandle(handle_);
         }
     }
 
@@ -28,7 +30,7 @@ public:
 
     // Closes it, telling whether the system closed it cleanly.
     [[nodiscard]] bool Close() noexcept {
-        return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
+        return Calls().closeHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
     }
 
 private:

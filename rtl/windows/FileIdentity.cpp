@@ -1,4 +1,5 @@
-// Rule: Win32 only.
+// Reading a file's identity through its handle, and giving it to the new file, checked by reading
+// it back.
 #include "windows/FileIdentity.h"
 #include "windows/SystemCalls.h"
 
@@ -17,8 +18,8 @@ constexpr DWORD FirstFinalPathSize = 512;
 [[nodiscard]] std::optional<std::wstring> FinalPathOf(HANDLE file) {
     std::wstring path(FirstFinalPathSize, L'\0');
     for (;;) {
-        const DWORD length =
-            ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), 0);
+        const DWORD length = Calls().getFinalPathNameByHandleW(file, path.data(),
+                                                               static_cast<DWORD>(path.size()), 0);
         if (length == 0) {
             return std::nullopt;
         }
@@ -32,10 +33,10 @@ constexpr DWORD FirstFinalPathSize = 512;
 
 [[nodiscard]] std::optional<std::vector<char>> SecurityOf(HANDLE file) {
     DWORD size = 0;
-    ::GetKernelObjectSecurity(file, CarriedSecurity, nullptr, 0, &size);
+    Calls().getKernelObjectSecurity(file, CarriedSecurity, nullptr, 0, &size);
     std::vector<char> security(size);
-    if (size == 0 ||
-        ::GetKernelObjectSecurity(file, CarriedSecurity, security.data(), size, &size) == FALSE) {
+    if (size == 0 || Calls().getKernelObjectSecurity(file, CarriedSecurity, security.data(), size,
+                                                     &size) == FALSE) {
         return std::nullopt;
     }
     return security;
@@ -88,8 +89,8 @@ std::optional<FileIdentity> IdentityOf(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION information{};
     std::optional<std::vector<char>> security = SecurityOf(file);
     if (!finalPath || !security ||
-        ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) == FALSE ||
-        ::GetFileInformationByHandle(file, &information) == FALSE) {
+        Calls().getFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) == FALSE ||
+        Calls().getFileInformationByHandle(file, &information) == FALSE) {
         return std::nullopt;
     }
     return FileIdentity{.finalPath = std::move(*finalPath),
@@ -133,7 +134,8 @@ bool CarryIdentity(HANDLE file, FileIdentity identity) {
          HasSecurity(file, identity.security));
     FILE_BASIC_INFO basic{};
     return securityCarried && SetAttributesAndCreationTime(file, identity) &&
-           ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) != FALSE &&
+           Calls().getFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) !=
+               FALSE &&
            (basic.FileAttributes & CarriedAttributes) == (identity.attributes & CarriedAttributes);
 }
 

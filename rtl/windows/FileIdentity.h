@@ -1,5 +1,5 @@
-// Rule: Win32 only. What makes a file itself beyond its content, and giving it to a new file
-// that is to take the old one's place.
+// What makes a file itself beyond its content, and giving it to a new file that is to take the old
+// one's place.
 #pragma once
 
 #include "windows/WindowsApi.h"

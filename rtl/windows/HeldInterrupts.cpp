@@ -1,4 +1,5 @@
-// Rule: Win32 only.
+// The hold on the console's ending events: the gate's rule, and the one handler of the process that
+// keeps it.
 #include "windows/HeldInterrupts.h"
 
 namespace rtl::windows {

@@ -1,5 +1,5 @@
-// Rule: Win32 only. Holding back the console's ending events (Ctrl+C, Ctrl+Break, the console's
-// closing) while a step that must not be cut runs.
+// Holding back the console's ending events (Ctrl+C, Ctrl+Break, the console's closing) while a step
+// that must not be cut runs.
 #pragma once
 
 #include "windows/WindowsApi.h"

@@ -1,4 +1,4 @@
-// Rule: Win32 only. The time separator of the running thread's locale.
+// The time separator of the running thread's locale.
 #include "rtl/Locale.h"
 #include "windows/WindowsApi.h"
 

@@ -1,4 +1,4 @@
-// Rule: Win32 only.
+// Whole pages from VirtualAlloc, given back with VirtualFree.
 #include "rtl/MappedMemory.h"
 #include "windows/WindowsApi.h"
 

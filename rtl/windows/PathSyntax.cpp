@@ -1,7 +1,7 @@
-// Rule: Win32 only. A backslash or a drive's colon separates; a forward slash, which the file
-// system accepts too, is left to it, as the system's own programs leave it.
+// A backslash or a drive's colon separates; a forward slash, which the file system accepts too, is
+// left to it, as the system's own programs leave it.
 #include "rtl/PathSyntax.h"
-#include "windows/PathText.h"
+#include "windows/AnsiLeadByte.h"
 
 namespace rtl {
 

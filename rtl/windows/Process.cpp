@@ -1,4 +1,4 @@
-// Rule: Win32 only. Process start-up and its end.
+// Process start-up and its end.
 #include "rtl/Process.h"
 #include "rtl/Console.h"
 #include "rtl/PathText.h"

@@ -1,4 +1,4 @@
-// Rule: Win32 only. What StartProcess records for the rest of the layer.
+// What StartProcess records for the rest of the layer.
 #pragma once
 
 #include <string_view>

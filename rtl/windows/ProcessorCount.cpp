@@ -1,4 +1,4 @@
-// Rule: Win32 only. How many processors the process may run on.
+// How many processors the process may run on.
 #include "rtl/ProcessorCount.h"
 #include "windows/WindowsApi.h"
 

@@ -1,4 +1,4 @@
-// Rule: Win32 only.
+// The error kind and message of each processor failure the system records.
 #include "windows/ProcessorFailure.h"
 #include "rtl/Convert.h"
 #include "windows/WindowsApi.h"

@@ -1,4 +1,4 @@
-// Rule: Win32 only. Turning the system's record of a processor failure into its error kind.
+// Turning the system's record of a processor failure into its error kind.
 #pragma once
 
 #include "rtl/Exceptions.h"

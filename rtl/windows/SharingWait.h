@@ -1,4 +1,4 @@
-// Rule: Win32 only. Waiting out another program's short hold on a file.
+// Waiting out another program's short hold on a file.
 #pragma once
 
 #include "windows/WindowsApi.h"

@@ -1,4 +1,4 @@
-// Rule: Win32 only. Standard output and error through their handles.
+// Standard output and error through their handles.
 #include "rtl/StandardStreams.h"
 #include "windows/SystemCalls.h"
 #include "windows/WindowsApi.h"

@@ -1,6 +1,7 @@
-// Rule: Win32 only. A replacement begun before its text is complete: the delete-on-close
-// temporary takes the text's pieces while they are made, and is moved over the file at the end
-// where the file is still the one it was made for.
+// The save begun before its text is complete: where the whole save would replace the file
+// through a temporary, the delete-on-close temporary takes the text's pieces while they are
+// made, and is moved over the file at the end where the file is still the one it was made for;
+// anywhere else it gives way to the whole save, which then meets whatever stopped it.
 //
 // Nothing starts a written stretch on its way to the disk here: Win32 has no call for a stretch
 // of a file that starts its writing without waiting for it. FlushFileBuffers writes and waits
@@ -10,8 +11,12 @@
 // of them each second (its lazy writer), so the final flush finds less left; under Wine only
 // the Linux kernel's own writeback does, and the final flush writes what it left.
 #include "rtl/FileReplace.h"
-#include "windows/ReplaceSteps.h"
+#include "windows/ExistingFile.h"
+#include "windows/FileIdentity.h"
+#include "windows/FileWriters.h"
+#include "windows/ReplaceDecision.h"
 #include "windows/SystemCalls.h"
+#include "windows/TemporaryFile.h"
 #include "windows/WidePath.h"
 #include "windows/WindowsApi.h"
 
@@ -74,8 +79,7 @@ public:
     // where either fails.
     [[nodiscard]] bool Begin() {
         temporary_.emplace(Destination());
-        taking_ = temporary_->Failure() == 0 &&
-                  (!identity_ || windows::CarryIdentity(temporary_->Handle(), *identity_));
+        taking_ = windows::PrepareStandIn(*temporary_, identity_);
         return taking_;
     }
 

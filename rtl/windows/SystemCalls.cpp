@@ -1,4 +1,4 @@
-// Rule: Win32 only.
+// The table of replaceable system calls, and the whole write over it.
 #include "windows/SystemCalls.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// Rule: Win32 only. The tool as a user of cmd or PowerShell calls it; /? is how Windows
-// programs are asked for help.
+// The tool as a user of cmd or PowerShell calls it; /? is how Windows programs are asked for help.
 #include "rtl/SystemUsage.h"
 
 #include <array>

@@ -1,4 +1,5 @@
-// Rule: Win32 only.
+// Making the temporary file under a fresh name, marking it to vanish on closing, and renaming it
+// over its target.
 #include "windows/TemporaryFile.h"
 #include "rtl/Convert.h"
 #include "rtl/PathText.h"
@@ -79,10 +80,10 @@ TemporaryFile::TemporaryFile(const std::wstring& target) {
 
 TemporaryFile::~TemporaryFile() {
     if (handle_ != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(handle_);
+        Calls().closeHandle(handle_);
     }
     if (!path_.empty() && !moved_) {
-        ::DeleteFileW(path_.c_str());
+        Calls().deleteFileW(path_.c_str());
     }
 }
 

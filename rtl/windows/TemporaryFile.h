@@ -1,4 +1,4 @@
-// Rule: Win32 only. The temporary file that takes a file's new content beside it.
+// The temporary file that takes a file's new content beside it.
 #pragma once
 
 #include "windows/WindowsApi.h"

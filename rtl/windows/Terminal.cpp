@@ -1,5 +1,4 @@
-// Rule: Win32 only. Standard error as a console, its width, and blanking its line when Ctrl+C
-// ends the run.
+// Standard error as a console, its width, and blanking its line when Ctrl+C ends the run.
 #include "rtl/Terminal.h"
 #include "rtl/StandardStreams.h"
 #include "windows/WindowsApi.h"

@@ -1,7 +1,9 @@
-// Rule: Win32 only.
+// Converting paths between the ANSI code page and UTF-16, and the absolute form with the
+// long-path prefix that the file operations take.
 #include "windows/WidePath.h"
 #include "rtl/PathText.h"
 #include "windows/ProcessState.h"
+#include "windows/SystemCalls.h"
 #include "windows/WindowsApi.h"
 
 #include <climits>
@@ -24,12 +26,12 @@ constexpr std::wstring_view UncStart = L"\\\\";
 }
 
 [[nodiscard]] std::wstring FullPath(const std::wstring& path) {
-    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    const DWORD size = Calls().getFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) {
         return {};
     }
     std::wstring full(size, L'\0');
-    const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    const DWORD length = Calls().getFullPathNameW(path.c_str(), size, full.data(), nullptr);
     if (length == 0 || length >= size) {
         return {};
     }

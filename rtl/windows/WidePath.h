@@ -1,5 +1,5 @@
-// Rule: Win32 only. The wide (UTF-16) form of paths, in which the file operations run: the ANSI
-// form that the program shows can be cut or lose characters, the wide one names every file.
+// The wide (UTF-16) form of paths, in which the file operations run: the ANSI form that the program
+// shows can be cut or lose characters, the wide one names every file.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// Rule: Win32 only. The one way into the Windows headers: their lean form, without the min and
-// max macros that would break the standard library.
+// The one way into the Windows headers: their lean form, without the min and max macros that would
+// break the standard library.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,4 +1,5 @@
-// Rule: Win32 only. The stack size is a reservation: a 32-bit process has little address space.
+// Worker threads from _beginthreadex. The stack size is a reservation: a 32-bit process has little
+// address space.
 #include "rtl/WorkerThread.h"
 #include "windows/WindowsApi.h"
 

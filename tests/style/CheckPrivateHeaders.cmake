@@ -7,7 +7,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_places "^(rtl|tests/rtl)/")
-set(allowed_programs tests/e2e/windows/FailureProbe.cpp tools/windows/launch.cpp)
+set(allowed_programs tests/e2e/windows/FailureProbe.cpp tests/e2e/windows/launch.cpp)
 
 include(${CMAKE_CURRENT_LIST_DIR}/TrackedSources.cmake)
 primerange_tracked_sources(sources)

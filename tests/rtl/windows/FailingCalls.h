@@ -17,3 +17,21 @@ inline BOOL WINAPI FlushFails(HANDLE) {
     ::SetLastError(ERROR_IO_DEVICE);
     return FALSE;
 }
+
+// A path the system cannot make absolute.
+inline DWORD WINAPI FullPathRefused(LPCWSTR, DWORD, LPWSTR, LPWSTR*) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return 0;
+}
+
+// A file whose path after links cannot be read.
+inline DWORD WINAPI FinalPathUnreadable(HANDLE, LPWSTR, DWORD, DWORD) {
+    ::SetLastError(ERROR_NOT_SUPPORTED);
+    return 0;
+}
+
+// A temporary file that the system will not remove by name.
+inline BOOL WINAPI RemovalRefused(LPCWSTR) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}

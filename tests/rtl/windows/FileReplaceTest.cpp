@@ -165,10 +165,55 @@ std::ostream& operator<<(std::ostream& out, const FakeCalls& c) {
     return out << c.name;
 }
 
-// Where the directory takes no new file, or the new file cannot carry the old one's security,
-// the old file is written in place, as a plain overwrite does.
+// The fakes below fail for the old file alone, the first file they are asked about: the new
+// one's answers go through, so that only the reading of what the old file is fails.
+struct OldFile {
+    HANDLE handle = nullptr;
+};
+using FakeOldFile = FakeState<OldFile>;
+
+bool IsTheOldFile(HANDLE file) {
+    HANDLE& old = FakeOldFile::Current().handle;
+    if (old == nullptr) {
+        old = file;
+    }
+    return file == old;
+}
+
+BOOL WINAPI OldSecurityUnreadable(HANDLE file, SECURITY_INFORMATION kind,
+                                  PSECURITY_DESCRIPTOR security, DWORD size, LPDWORD needed) {
+    if (IsTheOldFile(file)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return ::GetKernelObjectSecurity(file, kind, security, size, needed);
+}
+
+BOOL WINAPI OldAttributesUnreadable(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
+                                    DWORD size) {
+    if (IsTheOldFile(file)) {
+        ::SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ::GetFileInformationByHandleEx(file, kind, information, size);
+}
+
+BOOL WINAPI OldLinkCountUnreadable(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+    if (IsTheOldFile(file)) {
+        ::SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ::GetFileInformationByHandle(file, information);
+}
+
+// Where the directory takes no new file, the new file cannot carry the old one's security, or
+// what the old file is cannot be read, the old file is written in place, as a plain overwrite
+// does.
 class ReplaceFileContentInPlace : public ReplaceFileContentTest,
-                                  public testing::WithParamInterface<FakeCalls> {};
+                                  public testing::WithParamInterface<FakeCalls> {
+protected:
+    FakeOldFile oldFile;
+};
 
 TEST_P(ReplaceFileContentInPlace, WritesTheOldFileItself) {
     WriteFileText(result, "old content, longer than the new\r\n");
@@ -183,8 +228,14 @@ TEST_P(ReplaceFileContentInPlace, WritesTheOldFileItself) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, ReplaceFileContentInPlace,
-    testing::Values(FakeCalls{"DirectoryTakesNoNewFile", {.createFileW = TemporaryRefused}},
-                    FakeCalls{"SecurityNotCarried", {.setKernelObjectSecurity = SecurityRefused}}),
+    testing::Values(
+        FakeCalls{"DirectoryTakesNoNewFile", {.createFileW = TemporaryRefused}},
+        FakeCalls{"SecurityNotCarried", {.setKernelObjectSecurity = SecurityRefused}},
+        FakeCalls{"FinalPathUnreadable", {.getFinalPathNameByHandleW = FinalPathUnreadable}},
+        FakeCalls{"SecurityUnreadable", {.getKernelObjectSecurity = OldSecurityUnreadable}},
+        FakeCalls{"AttributesUnreadable",
+                  {.getFileInformationByHandleEx = OldAttributesUnreadable}},
+        FakeCalls{"LinkCountUnreadable", {.getFileInformationByHandle = OldLinkCountUnreadable}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ReplaceFileContentTest, ADirectoryThatTakesNoNewFileIsACreateErrorWhereNoFileWas) {
@@ -264,5 +315,20 @@ std::vector<SystemFailure> SystemFailures() {
                            InformationRefused<FileDispositionInfo, ERROR_INVALID_FUNCTION>},
                       "EFCreateError",
                       ERROR_INVALID_FUNCTION},
+        SystemFailure{"FullPathUnknown",
+                      {.getFullPathNameW = FullPathRefused},
+                      "EFCreateError",
+                      ERROR_FILENAME_EXCED_RANGE},
+        // Only the mark to vanish on closing removes the temporary file, at any failure.
+        SystemFailure{"DiskFullAndNoRemovalByName",
+                      {.writeFile = HalfThenDiskFull, .deleteFileW = RemovalRefused},
+                      "EWriteError",
+                      0},
+        SystemFailure{"RenameFailsAndNoRemovalByName",
+                      {.setFileInformationByHandle =
+                           InformationRefused<FileRenameInfo, ERROR_UNABLE_TO_MOVE_REPLACEMENT>,
+                       .deleteFileW = RemovalRefused},
+                      "EFCreateError",
+                      ERROR_UNABLE_TO_MOVE_REPLACEMENT},
     };
 }

@@ -261,21 +261,41 @@ TEST_F(StreamedReplacementTest, AFileHeldAtTheEndIsTheWholeSavesRefusal) {
     EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
-// A directory that no longer takes a new file at the end: the whole save writes in place.
-TEST_F(StreamedReplacementTest, ADirectoryThatNoLongerTakesANewFileIsWrittenInPlace) {
+// What the system gives at the end, through fake calls.
+struct AtTheEnd {
+    const char* name;
+    rtl::windows::SystemCalls calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const AtTheEnd& c) {
+    return out << c.name;
+}
+
+class StreamedReplacementInPlaceAtTheEnd : public StreamedReplacementTest,
+                                           public testing::WithParamInterface<AtTheEnd> {};
+
+// A directory that no longer takes a new file at the end, or a file whose identity can no
+// longer be read: the replacement gives way and the whole save writes in place.
+TEST_P(StreamedReplacementInPlaceAtTheEnd, GivesWayToAWriteInPlace) {
     WriteFileText(result, "old\r\n");
     const std::uint64_t index = FileIndexOf(result);
     const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
     ASSERT_NE(begun, nullptr);
     TakeLines(*begun, lines, 1000, 100);
-    const ScopedReplacement fake(rtl::windows::Calls(),
-                                 rtl::windows::SystemCalls{.createFileW = TemporaryRefused});
+    const ScopedReplacement fake(rtl::windows::Calls(), GetParam().calls);
     EXPECT_FALSE(FinishWithRest(*begun, lines));
     EXPECT_EQ(directory.EntryCount(), 1U);
     ReplaceText(result, text);
     EXPECT_TRUE(ReadFileText(result) == text) << ReadFileText(result).size() << " bytes";
     EXPECT_EQ(FileIndexOf(result), index);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, StreamedReplacementInPlaceAtTheEnd,
+    testing::Values(AtTheEnd{"DirectoryNoLongerTakesANewFile", {.createFileW = TemporaryRefused}},
+                    AtTheEnd{"IdentityNoLongerReadable",
+                             {.getFinalPathNameByHandleW = FinalPathUnreadable}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 BOOL WINAPI DiskFull(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) {
     ::SetLastError(ERROR_DISK_FULL);
@@ -354,16 +374,16 @@ TEST_P(StreamedReplacementNotBegun, LeavesEverythingAsItWas) {
     EXPECT_EQ(ReadFileText(result), "old\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, StreamedReplacementNotBegun,
-                         testing::Values(NotBegun{"SecondHardLink", SecondLink, {}},
-                                         NotBegun{"ReadOnly", MadeReadOnly, {}},
-                                         NotBegun{"DirectoryTakesNoNewFile",
-                                                  Unchanged,
-                                                  {.createFileW = TemporaryRefused}},
-                                         NotBegun{"SecurityNotCarried",
-                                                  OpenedToEveryone,
-                                                  {.setKernelObjectSecurity = SecurityRefused}}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Causes, StreamedReplacementNotBegun,
+    testing::Values(
+        NotBegun{"SecondHardLink", SecondLink, {}}, NotBegun{"ReadOnly", MadeReadOnly, {}},
+        NotBegun{"DirectoryTakesNoNewFile", Unchanged, {.createFileW = TemporaryRefused}},
+        NotBegun{
+            "SecurityNotCarried", OpenedToEveryone, {.setKernelObjectSecurity = SecurityRefused}},
+        NotBegun{
+            "IdentityUnreadable", Unchanged, {.getFinalPathNameByHandleW = FinalPathUnreadable}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StreamedReplacementTest, AFileHeldAtTheBeginningBeginsNothing) {
     WriteFileText(result, "old\r\n");

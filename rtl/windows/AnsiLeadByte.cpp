@@ -1,5 +1,5 @@
-// Rule: Win32 only.
-#include "windows/PathText.h"
+// The lead bytes of the ANSI code page, as the system tells them.
+#include "windows/AnsiLeadByte.h"
 #include "windows/WindowsApi.h"
 
 namespace rtl::windows {

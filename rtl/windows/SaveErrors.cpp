@@ -1,0 +1,34 @@
+// The save's errors, with the system's own text for the reason.
+#include "windows/SaveErrors.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileErrors.h"
+
+#include <array>
+
+namespace rtl::windows {
+
+namespace {
+
+constexpr DWORD SystemTextSize = 256;
+
+// The system's text for code in the default language; empty when it has none or the text
+// does not fit.
+std::string SystemErrorText(DWORD code) {
+    std::array<char, SystemTextSize> text{};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                         0, text.data(), SystemTextSize, nullptr);
+    return {text.data(), length};
+}
+
+} // namespace
+
+void RaiseCreateError(const std::string& shownPath, DWORD code) {
+    Raise<EFCreateError>(FileCreateErrorMessage(shownPath, SystemErrorText(code)));
+}
+
+void RaiseWriteError() {
+    Raise<EWriteError>("Stream write error");
+}
+
+} // namespace rtl::windows
