@@ -1,3 +1,5 @@
+// Each kernel's chunk form against the sieve: every verdict of a chunk, at its edges and at the
+// edges of a batch.
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
 #include "prime/Kernels.h"

@@ -1,3 +1,5 @@
+// The range scan's lines against the sieve: short and long ranges, the ends of the range, a
+// negative start, and the product's path with each kernel this machine can run.
 #include "prime/FindPrimes.h"
 #include "prime/IsPrime.h"
 #include "prime/Kernels.h"

@@ -1,3 +1,5 @@
+// The scan shared by threads: the same lines, text and progress as one thread gives, for any
+// thread count, and how a range is planned into items.
 #include "prime/SharedScan.h"
 #include "prime/ChunkScan.h"
 #include "prime/FindPrimes.h"

@@ -1,3 +1,5 @@
+// The per-number forms of the trial division against the plain loop and the sieve, the rounded
+// square root they share, and the divisor table behind them.
 #include "prime/DivisorTable.h"
 #include "prime/IsPrime.h"
 #include "prime/Kernels.h"

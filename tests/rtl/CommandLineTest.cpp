@@ -1,3 +1,4 @@
+// Splitting a command line into arguments, as the system's start-up code splits it.
 #include "rtl/CommandLine.h"
 
 #include <gtest/gtest.h>

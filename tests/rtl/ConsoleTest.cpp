@@ -1,3 +1,4 @@
+// The console's lines: held, written, and a failed write or flush raised once with its code.
 #include "rtl/Console.h"
 #include "rtl/Exceptions.h"
 

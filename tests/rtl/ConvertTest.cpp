@@ -1,3 +1,4 @@
+// The conversions between integers and text: every accepted and rejected form of a bound.
 #include "rtl/Convert.h"
 #include "rtl/Exceptions.h"
 

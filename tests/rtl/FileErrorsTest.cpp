@@ -1,3 +1,4 @@
+// The message of a result file that cannot be created.
 #include "rtl/FileErrors.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The result file's replacement as every system gives it: the new content, and what a failure
+// leaves.
 #include "rtl/FileReplace.h"
 #include "rtl/Exceptions.h"
 #include "support/ReplaceText.h"

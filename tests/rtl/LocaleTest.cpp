@@ -1,3 +1,4 @@
+// The time separator chosen from what the locale gives.
 #include "rtl/Locale.h"
 
 #include <gtest/gtest.h>

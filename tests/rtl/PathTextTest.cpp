@@ -1,3 +1,4 @@
+// Where a path's directory ends, in single- and double-byte code pages.
 #include "rtl/PathText.h"
 
 #include <gtest/gtest.h>

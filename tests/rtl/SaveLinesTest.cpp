@@ -1,3 +1,4 @@
+// Saving a list of lines to a file, whole or after a replacement begun during the scan.
 #include "rtl/SaveLines.h"
 #include "support/Files.h"
 #include "support/TemporaryDirectory.h"

@@ -1,3 +1,5 @@
+// The list of lines: appending plain and numbered lines, their count, size and text, and a
+// cursor that starts at a later line.
 #include "rtl/StringList.h"
 #include "support/ListText.h"
 

@@ -1,3 +1,4 @@
+// The two-line failure report: its form for each kind of error, and the message's full stop.
 #include "run/FailureReport.h"
 
 #include <gtest/gtest.h>

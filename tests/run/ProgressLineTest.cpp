@@ -1,3 +1,5 @@
+// The progress line on a terminal: when it is drawn, redrawn and erased, and never on a
+// file.
 #include "run/ProgressLine.h"
 
 #include "support/FakeState.h"

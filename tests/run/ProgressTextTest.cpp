@@ -1,3 +1,5 @@
+// The progress line's text: its parts, how it is shortened to fit a width, its limits, and the
+// work a range's scan weighs.
 #include "run/ProgressText.h"
 #include "run/ScanWork.h"
 

@@ -1,3 +1,5 @@
+// The time lines: the time of day, the patterns rendered with a separator, and the elapsed
+// line across hours and midnight.
 #include "run/TimeStamps.h"
 #include "rtl/Exceptions.h"
 

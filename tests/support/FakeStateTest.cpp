@@ -1,3 +1,5 @@
+// The fake system state the system tests share: the innermost fake is the current one, and none
+// outlives its scope.
 #include "support/FakeState.h"
 
 #include <gtest/gtest.h>

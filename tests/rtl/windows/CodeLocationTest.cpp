@@ -1,3 +1,4 @@
+// Raise sites described as the failure report shows them: module and offset.
 #include "rtl/CodeLocation.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Process.h"

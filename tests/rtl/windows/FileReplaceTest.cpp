@@ -1,3 +1,5 @@
+// The Windows save: the replacement through a temporary, the write in place, waiting out
+// other programs' sharing, and what each failing call leaves.
 #include "rtl/FileReplace.h"
 #include "FailingCalls.h"
 #include "ReplaceFakes.h"

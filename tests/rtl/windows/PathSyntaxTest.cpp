@@ -1,3 +1,5 @@
+// Windows paths split into directory and file name after the last backslash or colon, in the
+// ANSI and the wide form.
 #include "rtl/PathText.h"
 
 #include <gtest/gtest.h>

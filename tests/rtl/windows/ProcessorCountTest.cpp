@@ -1,3 +1,4 @@
+// How many processors the process may use, from its affinity mask.
 #include "rtl/ProcessorCount.h"
 #include "windows/WindowsApi.h"
 

@@ -1,3 +1,4 @@
+// The errors a processor fault becomes, by exception code.
 #include "windows/ProcessorFailure.h"
 
 #include <gtest/gtest.h>

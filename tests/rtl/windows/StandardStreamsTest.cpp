@@ -1,3 +1,4 @@
+// Standard output on Windows: the code of a failed write, and the messages of the system's codes.
 #include "rtl/StandardStreams.h"
 #include "FailingCalls.h"
 #include "rtl/Console.h"

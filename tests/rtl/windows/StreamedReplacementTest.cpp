@@ -1,3 +1,5 @@
+// The Windows replacement begun during the scan: finished, dropped when the file changed,
+// written in place at the end, never begun, and the gate that holds Ctrl+C.
 #include "FailingCalls.h"
 #include "ReplaceFakes.h"
 #include "SystemFailures.h"

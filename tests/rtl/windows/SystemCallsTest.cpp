@@ -1,3 +1,4 @@
+// Writing a whole text through the replaceable calls, across short writes and failures.
 #include "windows/SystemCalls.h"
 #include "FailingCalls.h"
 #include "support/FakeState.h"

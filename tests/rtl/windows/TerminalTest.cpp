@@ -1,3 +1,4 @@
+// Standard error as a console: a pipe, a device or no handle is none.
 #include "rtl/Terminal.h"
 #include "windows/WindowsApi.h"
 
