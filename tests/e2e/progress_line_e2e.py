@@ -108,6 +108,15 @@ class TerminalRun:
         os.close(self.leader)
         return status
 
+    def finish_after_a_pause(self) -> int:
+        """Pauses the run once its start line is shown, then finishes it; the process never
+        outlives a failure on the way."""
+        try:
+            self.pause_after_start()
+            return self.finish()
+        finally:
+            self.kill()
+
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -206,11 +215,7 @@ def times_removed(data: bytes) -> bytes:
 
 def shown_then_erased_before_the_stop_line(executable: Path, directory: Path):
     run = TerminalRun(executable, TOP_RANGE)
-    try:
-        run.pause_after_start()
-        status = run.finish()
-    finally:
-        run.kill()
+    status = run.finish_after_a_pause()
     start = START_LINE.search(run.output).end()
     widths, erased, end = split_drawings(run.output, start)
     if erased != max(widths):
@@ -243,11 +248,7 @@ def report_lines(output: bytes) -> list:
 def fits_any_width_and_leaves_only_the_report(executable: Path, directory: Path):
     for columns in WIDTHS:
         run = TerminalRun(executable, TOP_RANGE, columns)
-        try:
-            run.pause_after_start()
-            status = run.finish()
-        finally:
-            run.kill()
+        status = run.finish_after_a_pause()
         start = START_LINE.search(run.output).end()
         stop = STOP_LINE.search(run.output, start).start()
         drawings = [text for text in run.output[start:stop].split(b"\r") if text.strip(b" ")]
