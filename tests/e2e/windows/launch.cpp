@@ -248,18 +248,34 @@ void TellLostIdentity(const std::string& path, const Identity& given) {
     }
 }
 
+// Makes one copy of the program, suspended. Wine reports ERROR_INTERNAL_ERROR when the new
+// process died while Wine itself was still setting it up, before any of the program ran (it
+// happens now and then on a loaded machine); such a start is made again, a few times at most.
+PROCESS_INFORMATION StartSuspended(const Options& options, STARTUPINFOA& startup) {
+    constexpr int Attempts = 5;
+    constexpr DWORD PauseBetweenAttempts = 200;
+    const char* application = options.application.empty() ? nullptr : options.application.c_str();
+    PROCESS_INFORMATION process{};
+    for (int attempt = 1;; ++attempt) {
+        std::string commandLine = options.commandLine;
+        if (::CreateProcessA(application, commandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &process) != FALSE) {
+            return process;
+        }
+        if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == Attempts) {
+            Fail("cannot start the program");
+        }
+        ::Sleep(PauseBetweenAttempts);
+    }
+}
+
 // One run: the copies set off, watched as the options say, and waited for. Gives the first
 // nonzero exit code among them, or 0.
 DWORD RunOnce(const Options& options, STARTUPINFOA& startup, const std::set<std::string>& before) {
-    const char* application = options.application.empty() ? nullptr : options.application.c_str();
     // Copies are made suspended and set off together, so that their saves meet.
     std::vector<PROCESS_INFORMATION> processes(static_cast<std::size_t>(options.copies));
     for (PROCESS_INFORMATION& process : processes) {
-        std::string commandLine = options.commandLine;
-        if (::CreateProcessA(application, commandLine.data(), nullptr, nullptr, TRUE,
-                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &process) == FALSE) {
-            Fail("cannot start the program");
-        }
+        process = StartSuspended(options, startup);
     }
     for (const PROCESS_INFORMATION& process : processes) {
         ::ResumeThread(process.hThread);
