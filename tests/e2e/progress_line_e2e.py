@@ -37,11 +37,12 @@ WHOLE_RANGE = ["0", "2147483647"]
 # The emulator that starts a build for another processor (see platform_emulated.py), if any.
 EMULATOR = os.environ.get("PRIMERANGE_E2E_EMULATOR")
 START = [EMULATOR] if EMULATOR else []
-# About a second of scanning on one core, far less on many: the stop must come before its end.
-# An emulated scan is many times slower: there a quarter of a million numbers for each processor
-# the run may use (up to three and a half million) last about as long on few processors as on
-# many, some seconds.
-TOP_COUNT = min(14, len(os.sched_getaffinity(0))) * 250000 if EMULATOR else 14000000
+# The stop must come before the scan's end, however late a loaded machine lets this script send
+# it, so the scan lasts about a second whatever the number of processors it may use: fourteen
+# million numbers for each of them natively, a quarter of a million emulated (many times
+# slower), some seconds there.
+PROCESSORS = len(os.sched_getaffinity(0))
+TOP_COUNT = min(14, PROCESSORS) * 250000 if EMULATOR else min(100, PROCESSORS) * 14000000
 TOP_RANGE = [str(2147000000 - TOP_COUNT), "2147000000"]
 
 DRAWING = re.compile(rb"\r(\d{1,3}\.\d)% done, (\d+) lines, (\d+:)?\d+:\d\d elapsed, "
@@ -92,6 +93,8 @@ class TerminalRun:
     def pause_after_start(self):
         self.read_until(START_LINE)
         self.process.send_signal(signal.SIGSTOP)
+        if self.process.poll() is not None:
+            raise Failed(f"the run ended before it could be paused: {self.output!r}")
         time.sleep(PAUSE)
         self.process.send_signal(signal.SIGCONT)
 
