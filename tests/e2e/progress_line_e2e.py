@@ -37,8 +37,8 @@ WHOLE_RANGE = ["0", "2147483647"]
 # The emulator that starts a build for another processor (see platform_emulated.py), if any.
 EMULATOR = os.environ.get("PRIMERANGE_E2E_EMULATOR")
 START = [EMULATOR] if EMULATOR else []
-# The stop must come before the scan's end, however late a loaded machine lets this script send
-# it, so the scan lasts about a second whatever the number of processors it may use: fourteen
+# The stop must come before the scan's end, even when a loaded machine lets this script send it
+# late, so the scan lasts about a second whatever the number of processors it may use: fourteen
 # million numbers for each of them natively, a quarter of a million emulated (many times
 # slower), some seconds there.
 PROCESSORS = len(os.sched_getaffinity(0))
