@@ -29,8 +29,8 @@ namespace {
 using Vec = __m256i;
 using avx2::Lanes;
 
-// Five registers a batch on x86-64: six would be the limit of the multiply-and-minimum pairs,
-// but leave the compiler too few of the sixteen registers for its moves. Four on 32-bit x86,
+// Six registers a batch on x86-64: with the six rotated numbers, six minimums, the inverse and
+// a product the loop stays within the sixteen registers (seven gain nothing). Four on 32-bit x86,
 // where more than four spill.
 constexpr std::size_t Registers = static_cast<std::size_t>(Avx2BatchLanes) / Lanes;
 static_assert(Registers * Lanes == static_cast<std::size_t>(Avx2BatchLanes));

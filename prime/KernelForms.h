@@ -39,10 +39,10 @@ std::span<const std::uint8_t> ScanChunkPortable(std::int32_t first, std::int32_t
 
 #if PRIME_HAS_AVX2_KERNEL
 // Eight divisors at a time for one number; the chunk form tries a batch of numbers against one
-// divisor at a time, in five registers (four on 32-bit x86, whose eight registers would spill
+// divisor at a time, in six registers (four on 32-bit x86, whose eight registers would spill
 // more). Only where HasAvx2() is true.
 #if defined(__x86_64__)
-inline constexpr std::int32_t Avx2BatchLanes = 40;
+inline constexpr std::int32_t Avx2BatchLanes = 48;
 #else
 inline constexpr std::int32_t Avx2BatchLanes = 32;
 #endif
