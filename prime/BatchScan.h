@@ -47,8 +47,7 @@ public:
 
     // The lanes first to first + width - 1 as bits, lane first in bit 0 (width below 64).
     [[nodiscard]] constexpr unsigned Register(std::size_t first, std::size_t width) const noexcept {
-        return static_cast<unsigned>(words_[first / 64] >> (first % 64)) &
-               ((1U << width) - 1U);
+        return static_cast<unsigned>(words_[first / 64] >> (first % 64)) & ((1U << width) - 1U);
     }
 
     [[nodiscard]] constexpr LaneSet operator&(const LaneSet& other) const noexcept {

@@ -130,7 +130,8 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
 // All ones in each lane where the odd m divides n and m <= bound. Any 32-bit n is a multiple of
 // m exactly when n * m^-1 <= floor((2^32 - 1) / m).
 [[PRIME_BATCH_TARGET]] inline Vec SmallOddDivides(Vec n, std::int32_t m) noexcept {
-    const Vec product = _mm256_mullo_epi32(n, Broadcast(InverseOfOdd(static_cast<std::uint32_t>(m))));
+    const Vec product =
+        _mm256_mullo_epi32(n, Broadcast(InverseOfOdd(static_cast<std::uint32_t>(m))));
     return _mm256_and_si256(AtMost(product, Broadcast(0xffffffffU / static_cast<std::uint32_t>(m))),
                             BoundReaches(n, m));
 }

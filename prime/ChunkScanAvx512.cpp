@@ -117,8 +117,8 @@ using Rotation = __m512i;
 }
 
 [[PRIME_BATCH_TARGET]] inline void StoreVerdicts(std::uint8_t* at, unsigned passed) noexcept {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
-                     _mm512_cvtepi32_epi8(_mm512_maskz_set1_epi32(static_cast<__mmask16>(passed), 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm512_cvtepi32_epi8(_mm512_maskz_set1_epi32(
+                                                         static_cast<__mmask16>(passed), 1)));
 }
 
 // The double root truncates to the integer root s, and the nearest integer is s + 1 exactly

@@ -103,10 +103,9 @@ template <std::size_t R>
 // bounds) to the candidates from kept on, in order. Returns the new kept. Every lane is read
 // before any is written, so kept may lie inside the batch.
 template <std::size_t R>
-[[PRIME_BATCH_TARGET]] std::int32_t ScanBatch(const DivisorTable& table,
-                                              const DivisorWindow& window, std::int32_t first,
-                                              std::size_t at, std::size_t lanes,
-                                              ChunkBuffers& buffers, std::int32_t kept) {
+[[PRIME_BATCH_TARGET]] std::int32_t
+ScanBatch(const DivisorTable& table, const DivisorWindow& window, std::int32_t first,
+          std::size_t at, std::size_t lanes, ChunkBuffers& buffers, std::int32_t kept) {
     BatchLists& lists = buffers.Lists();
     std::uint32_t* const numbers = lists.candidates.data() + at;
     const std::int32_t* const bounds = lists.bounds.data() + at;
@@ -130,9 +129,8 @@ template <std::size_t R>
         }
     });
     std::uint8_t* const verdicts = buffers.Verdicts().data();
-    rejected.ForEach([&](std::size_t lane) {
-        verdicts[numbers[lane] - static_cast<std::uint32_t>(first)] = 0;
-    });
+    rejected.ForEach(
+        [&](std::size_t lane) { verdicts[numbers[lane] - static_cast<std::uint32_t>(first)] = 0; });
     const BatchSet<R> keep = inside.Without(rejected) & LanesAbove(bound, window.last);
     for (std::size_t v = 0; v < R; ++v) {
         const unsigned bits = keep.Register(v * Lanes, Lanes);
@@ -146,10 +144,9 @@ template <std::size_t R>
 // The window's last batch of lanes candidates (1 to R * Lanes), in the fewest registers that
 // hold it.
 template <std::size_t R>
-[[PRIME_BATCH_TARGET]] std::int32_t ScanLastBatch(const DivisorTable& table,
-                                                  const DivisorWindow& window, std::int32_t first,
-                                                  std::size_t at, std::size_t lanes,
-                                                  ChunkBuffers& buffers, std::int32_t kept) {
+[[PRIME_BATCH_TARGET]] std::int32_t
+ScanLastBatch(const DivisorTable& table, const DivisorWindow& window, std::int32_t first,
+              std::size_t at, std::size_t lanes, ChunkBuffers& buffers, std::int32_t kept) {
     if constexpr (R > 1) {
         if (lanes <= (R - 1) * Lanes) {
             return ScanLastBatch<R - 1>(table, window, first, at, lanes, buffers, kept);
