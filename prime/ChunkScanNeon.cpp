@@ -30,8 +30,9 @@ namespace {
 using Vec = uint32x4_t;
 using neon::Lanes;
 
-// Twelve registers a batch: with the twelve rotated numbers, the twelve minimums, the four
-// inverses of one load and the products on their way, the loop stays within the 32 registers.
+// Eleven registers a batch: with the eleven rotated numbers, the eleven minimums, the four
+// inverses of one load and the products on their way, the loop stays within the 32 registers
+// (with twelve, GCC 12 spills one of them in the loop).
 constexpr std::size_t Registers = static_cast<std::size_t>(NeonBatchLanes) / Lanes;
 static_assert(Registers * Lanes == static_cast<std::size_t>(NeonBatchLanes));
 

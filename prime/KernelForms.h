@@ -66,8 +66,8 @@ std::span<const std::uint8_t> ScanChunkAvx512(std::int32_t first, std::int32_t c
 
 #if PRIME_HAS_NEON_KERNEL
 // Four divisors at a time for one number; the chunk form tries a batch of numbers against one
-// divisor at a time, as the AVX2 one does, in twelve registers. Runs on every arm64 processor.
-inline constexpr std::int32_t NeonBatchLanes = 48;
+// divisor at a time, as the AVX2 one does, in eleven registers. Runs on every arm64 processor.
+inline constexpr std::int32_t NeonBatchLanes = 44;
 [[nodiscard]] std::int32_t FirstDivisorNeon(std::int32_t n);
 std::span<const std::uint8_t> ScanChunkNeon(std::int32_t first, std::int32_t count,
                                             ChunkBuffers& buffers);
