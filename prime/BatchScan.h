@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace prime {
 
@@ -81,6 +82,25 @@ private:
     static constexpr std::size_t Words = (Count + 63) / 64;
     std::array<std::uint64_t, Words> words_{};
 };
+
+// For each set of the lanes of a register of sizeof(Word) lanes (one bit each): one byte a lane,
+// 1 where the lane's bit is set.
+template <typename Word>
+inline constexpr std::array<Word, std::size_t{1} << sizeof(Word)> LaneBytes = [] {
+    std::array<Word, std::size_t{1} << sizeof(Word)> bytes{};
+    for (std::size_t bits = 0; bits < bytes.size(); ++bits) {
+        for (std::size_t lane = 0; lane < sizeof(Word); ++lane) {
+            bytes[bits] |= static_cast<Word>(static_cast<Word>((bits >> lane) & 1U) << (8 * lane));
+        }
+    }
+    return bytes;
+}();
+
+// Writes one byte a lane for the sizeof(Word) lanes of bits from at on: 1 where the lane's bit
+// is set, else 0.
+template <typename Word> inline void StoreLaneBytes(std::uint8_t* at, unsigned bits) noexcept {
+    std::memcpy(at, &LaneBytes<Word>[bits], sizeof(Word));
+}
 
 // For a number n (0 to 2^31 - 1) of a batch where a divisor from window.first to last divides n,
 // with its own bound (window.first or more) below last: whether one up to its bound does. Only

@@ -16,7 +16,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <utility>
 
@@ -25,6 +24,7 @@ namespace prime {
 namespace {
 
 #define PRIME_BATCH_TARGET gnu::target("avx2")
+#define PRIME_BATCH_SCAN_CHUNK ScanChunkAvx2
 
 using Vec = __m256i;
 using avx2::Lanes;
@@ -32,38 +32,29 @@ using avx2::Lanes;
 // Six registers a batch on x86-64: with the six rotated numbers, six minimums, the inverse and
 // a product the loop stays within the sixteen registers (seven gain nothing). Four on 32-bit x86,
 // where more than four spill.
-constexpr std::size_t Registers = static_cast<std::size_t>(Avx2BatchLanes) / Lanes;
-static_assert(Registers * Lanes == static_cast<std::size_t>(Avx2BatchLanes));
+constexpr std::int32_t KernelBatchLanes = Avx2BatchLanes;
 
-using Inverses = __m256i;
+// Each inverse is broadcast from the table on its own.
 constexpr std::size_t InversesPerLoad = 1;
-
-using avx2::Load;
-
-[[PRIME_BATCH_TARGET]] inline void Store(void* target, Vec value) noexcept {
-    _mm256_storeu_si256(static_cast<__m256i*>(target), value);
-}
 
 [[PRIME_BATCH_TARGET]] inline Vec Broadcast(std::uint32_t value) noexcept {
     return _mm256_set1_epi32(static_cast<int>(value));
 }
 
-[[PRIME_BATCH_TARGET]] inline Inverses LoadInverses(const std::uint32_t* at) noexcept {
-    return Broadcast(*at);
-}
-
-[[PRIME_BATCH_TARGET]] inline Inverses OneInverse(const std::uint32_t* at) noexcept {
+[[PRIME_BATCH_TARGET]] inline Vec LoadInverses(const std::uint32_t* at) noexcept {
     return Broadcast(*at);
 }
 
 template <std::size_t Place>
-[[PRIME_BATCH_TARGET]] inline Vec Product(Vec rotated, Inverses inverses) noexcept {
+[[PRIME_BATCH_TARGET]] inline Vec LowerBy(Vec smallest, Vec rotated, Vec inverse) noexcept {
     static_assert(Place == 0);
-    return _mm256_mullo_epi32(rotated, inverses);
+    return _mm256_min_epu32(_mm256_mullo_epi32(rotated, inverse), smallest);
 }
 
-[[PRIME_BATCH_TARGET]] inline Vec Min(Vec a, Vec b) noexcept {
-    return _mm256_min_epu32(a, b);
+using avx2::Load;
+
+[[PRIME_BATCH_TARGET]] inline void Store(void* target, Vec value) noexcept {
+    _mm256_storeu_si256(static_cast<__m256i*>(target), value);
 }
 
 // The counts of the two shifts that make the rotation.
@@ -117,8 +108,10 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
     return std::popcount(bits);
 }
 
-[[PRIME_BATCH_TARGET]] inline Vec Consecutive(std::int32_t first) noexcept {
-    return _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+[[PRIME_BATCH_TARGET]] inline Vec Consecutive(std::int32_t first, std::int32_t last) noexcept {
+    const __m256i numbers =
+        _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_min_epu32(numbers, _mm256_set1_epi32(last));
 }
 
 // All ones in each lane whose bound (the nearest integer to the root) is m or more: those with
@@ -136,27 +129,16 @@ constexpr std::array<std::array<std::uint8_t, Lanes>, 256> PackedOrder = [] {
                             BoundReaches(n, m));
 }
 
-// The divisors 2 to 7 in one pass: a multiple of 4 or 6 is one of 2 already.
+// The divisors 2 to 7 in one pass: a multiple of 4 or 6 is one of 2 already. Only the lanes'
+// top bits count, and n's lowest bit shifted there is set exactly for the odd ones.
 [[PRIME_BATCH_TARGET]] inline unsigned SmallDivisorBits(Vec n) noexcept {
-    const Vec even = _mm256_cmpeq_epi32(_mm256_and_si256(n, Broadcast(1)), _mm256_setzero_si256());
-    const Vec byTwo = _mm256_and_si256(even, BoundReaches(n, 2));
+    const Vec byTwo = _mm256_andnot_si256(_mm256_slli_epi32(n, 31), BoundReaches(n, 2));
     return LaneBits(_mm256_or_si256(_mm256_or_si256(byTwo, SmallOddDivides(n, 3)),
                                     _mm256_or_si256(SmallOddDivides(n, 5), SmallOddDivides(n, 7))));
 }
 
-// For each set of lanes (one bit each): one byte per lane, 1 where the lane's bit is set.
-constexpr std::array<std::uint64_t, 256> LaneBytes = [] {
-    std::array<std::uint64_t, 256> bytes{};
-    for (std::size_t bits = 0; bits < bytes.size(); ++bits) {
-        for (std::size_t lane = 0; lane < Lanes; ++lane) {
-            bytes[bits] |= std::uint64_t{(bits >> lane) & 1U} << (8 * lane);
-        }
-    }
-    return bytes;
-}();
-
 inline void StoreVerdicts(std::uint8_t* at, unsigned passed) noexcept {
-    std::memcpy(at, &LaneBytes[passed], sizeof LaneBytes[passed]);
+    StoreLaneBytes<std::uint64_t>(at, passed);
 }
 
 // The double root truncates to the integer root s, and the nearest integer is s + 1 exactly
@@ -171,15 +153,10 @@ inline void StoreVerdicts(std::uint8_t* at, unsigned passed) noexcept {
     return _mm256_sub_epi32(s, _mm256_cmpgt_epi32(n, edge));
 }
 
-#include "prime/ChunkScanInBatches.h"
-
 } // namespace
 
-[[gnu::target("avx2")]] std::span<const std::uint8_t>
-ScanChunkAvx2(std::int32_t first, std::int32_t count, ChunkBuffers& buffers) {
-    return ScanChunkInBatches(first, count, buffers);
-}
-
 } // namespace prime
+
+#include "prime/ChunkScanInBatches.h"
 
 #endif

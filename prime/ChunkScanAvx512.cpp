@@ -21,6 +21,7 @@ namespace prime {
 namespace {
 
 #define PRIME_BATCH_TARGET gnu::target("avx512f")
+#define PRIME_BATCH_SCAN_CHUNK ScanChunkAvx512
 
 using Vec = __m512i;
 constexpr auto Lanes = static_cast<std::size_t>(avx512::Lanes);
@@ -28,10 +29,7 @@ constexpr auto Lanes = static_cast<std::size_t>(avx512::Lanes);
 // Eight registers a batch on x86-64: one broadcast inverse feeds eight multiply-and-minimum
 // pairs, with the eight rotated numbers and eight minimums in 17 of the 32 registers. Four on
 // 32-bit x86, which has eight registers.
-constexpr std::size_t Registers = static_cast<std::size_t>(Avx512BatchLanes) / Lanes;
-static_assert(Registers * Lanes == static_cast<std::size_t>(Avx512BatchLanes));
-
-using Inverses = __m512i;
+constexpr std::int32_t KernelBatchLanes = Avx512BatchLanes;
 constexpr std::size_t InversesPerLoad = 1;
 
 [[PRIME_BATCH_TARGET]] inline Vec Load(const void* source) noexcept {
@@ -42,26 +40,26 @@ constexpr std::size_t InversesPerLoad = 1;
     _mm512_storeu_si512(target, value);
 }
 
+// Compressing in the register and storing it whole is quicker than a compressing store on
+// processors that split the latter into many steps.
+[[PRIME_BATCH_TARGET]] inline std::int32_t StorePacked(void* target, Vec values,
+                                                       unsigned bits) noexcept {
+    Store(target, _mm512_maskz_compress_epi32(static_cast<__mmask16>(bits), values));
+    return std::popcount(bits);
+}
+
 [[PRIME_BATCH_TARGET]] inline Vec Broadcast(std::uint32_t value) noexcept {
     return _mm512_set1_epi32(static_cast<int>(value));
 }
 
-[[PRIME_BATCH_TARGET]] inline Inverses LoadInverses(const std::uint32_t* at) noexcept {
-    return Broadcast(*at);
-}
-
-[[PRIME_BATCH_TARGET]] inline Inverses OneInverse(const std::uint32_t* at) noexcept {
-    return Broadcast(*at);
+[[PRIME_BATCH_TARGET]] inline Vec LoadInverses(const std::uint32_t* at) noexcept {
+    return _mm512_set1_epi32(static_cast<int>(*at));
 }
 
 template <std::size_t Place>
-[[PRIME_BATCH_TARGET]] inline Vec Product(Vec rotated, Inverses inverses) noexcept {
+[[PRIME_BATCH_TARGET]] inline Vec LowerBy(Vec smallest, Vec rotated, Vec inverses) noexcept {
     static_assert(Place == 0);
-    return _mm512_mullo_epi32(rotated, inverses);
-}
-
-[[PRIME_BATCH_TARGET]] inline Vec Min(Vec a, Vec b) noexcept {
-    return _mm512_min_epu32(a, b);
+    return _mm512_min_epu32(smallest, _mm512_mullo_epi32(rotated, inverses));
 }
 
 using Rotation = __m512i;
@@ -82,17 +80,10 @@ using Rotation = __m512i;
     return _mm512_cmpgt_epi32_mask(a, b);
 }
 
-// Compressing in the register and storing it whole is quicker than a compressing store on
-// processors that split the latter into many steps.
-[[PRIME_BATCH_TARGET]] inline std::int32_t StorePacked(void* target, Vec values,
-                                                       unsigned bits) noexcept {
-    Store(target, _mm512_maskz_compress_epi32(static_cast<__mmask16>(bits), values));
-    return std::popcount(bits);
-}
-
-[[PRIME_BATCH_TARGET]] inline Vec Consecutive(std::int32_t first) noexcept {
-    return _mm512_add_epi32(_mm512_set1_epi32(first), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8,
-                                                                        9, 10, 11, 12, 13, 14, 15));
+[[PRIME_BATCH_TARGET]] inline Vec Consecutive(std::int32_t first, std::int32_t last) noexcept {
+    const __m512i steps = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm512_min_epu32(_mm512_add_epi32(_mm512_set1_epi32(first), steps),
+                            _mm512_set1_epi32(last));
 }
 
 // The lanes whose bound (the nearest integer to the root) is m or more: those with
@@ -121,27 +112,24 @@ using Rotation = __m512i;
                                                          static_cast<__mmask16>(passed), 1)));
 }
 
-// The double root truncates to the integer root s, and the nearest integer is s + 1 exactly
-// when n > s^2 + s.
+// The integer roots of eight numbers, truncated from their double roots.
+[[PRIME_BATCH_TARGET]] inline __m256i TruncatedRoots(__m256i n) noexcept {
+    return _mm512_cvttpd_epi32(_mm512_sqrt_pd(_mm512_cvtepi32_pd(n)));
+}
+
+// The nearest integer to the root is s + 1, s the truncated one, exactly when n > s^2 + s.
 [[PRIME_BATCH_TARGET]] inline Vec Bounds(Vec n) noexcept {
-    const __m256i low =
-        _mm512_cvttpd_epi32(_mm512_sqrt_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(n))));
-    const __m256i high =
-        _mm512_cvttpd_epi32(_mm512_sqrt_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(n, 1))));
-    const __m512i s = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+    const __m512i s =
+        _mm512_inserti64x4(_mm512_castsi256_si512(TruncatedRoots(_mm512_castsi512_si256(n))),
+                           TruncatedRoots(_mm512_extracti64x4_epi64(n, 1)), 1);
     const __m512i edge = _mm512_add_epi32(_mm512_mullo_epi32(s, s), s);
     return _mm512_mask_add_epi32(s, _mm512_cmpgt_epi32_mask(n, edge), s, Broadcast(1));
 }
 
-#include "prime/ChunkScanInBatches.h"
-
 } // namespace
 
-[[gnu::target("avx512f")]] std::span<const std::uint8_t>
-ScanChunkAvx512(std::int32_t first, std::int32_t count, ChunkBuffers& buffers) {
-    return ScanChunkInBatches(first, count, buffers);
-}
-
 } // namespace prime
+
+#include "prime/ChunkScanInBatches.h"
 
 #endif

@@ -1,22 +1,26 @@
-// The chunk scan of the batch kernels, written once: each batch kernel's file includes it inside
-// a namespace of that file's own, after its lane operations, so that it is compiled once for each
-// instruction set, every lane operation inlines, and no inline function has two instruction sets
-// under one name. Hence no include guard, and no includes of its own: the including file has
-// included prime/BatchScan.h, prime/ChunkBuffers.h, prime/TrialBound.h, <algorithm>, <cstddef>,
-// <cstdint>, <span> and <utility> before it opens that namespace.
+// The chunk scan of the batch kernels, written once: each batch kernel's file includes it after
+// its lane operations, which it defines in the unnamed namespace of prime, a namespace of that
+// file's own. The scan joins them there, so that it is compiled once for each instruction set,
+// every lane operation inlines, and no inline function has two instruction sets under one name;
+// only the chunk form it defines, PRIME_BATCH_SCAN_CHUNK, is seen outside. Hence no include
+// guard, and no includes of its own: the including file has included prime/BatchScan.h,
+// prime/ChunkBuffers.h, prime/TrialBound.h, <algorithm>, <cstddef>, <cstdint>, <span> and
+// <utility>.
 //
-// The including file defines there:
-//   PRIME_BATCH_TARGET   a macro: the attribute that gives a function its instruction set
-//                        (undefined again at the end of this file)
+// The including file defines two macros, undefined again at the end of this file:
+//   PRIME_BATCH_TARGET   the attribute that gives a function its instruction set
+//   PRIME_BATCH_SCAN_CHUNK
+//                        the name of the kernel's chunk form, declared in prime/KernelForms.h
+// and, in the unnamed namespace of prime:
 //   Vec                  a register of 32-bit lanes
-//   Lanes, Registers     lanes a register (a divisor of 64) and registers a full batch (size_t)
-//   Inverses, InversesPerLoad
-//                        what LoadInverses(at) reads: the InversesPerLoad table entries from at
-//                        on; OneInverse(at) reads entry at alone, for every place of Product
-//   Product<k>(r, inv)   r times the inverse of place k of inv, in each lane
+//   Lanes                lanes a register (a size_t that divides 64)
+//   KernelBatchLanes     lanes a full batch, a multiple of Lanes (the kernel's batchLanes)
+//   InversesPerLoad      how many table entries LoadInverses(at) reads, from at on
+//   LowerBy<k>(s, r, inverses)
+//                        the unsigned minimum of s and r times the inverse in place k of
+//                        inverses (from LoadInverses or, in place 0, from Broadcast), lane by lane
 //   Load, Store          a whole register from and to memory, unaligned
 //   Broadcast(x)         x in every lane
-//   Min(a, b)            the unsigned minimum, lane by lane
 //   Rotation, RotationBy(shift), Rotate(n, rotation)
 //                        the right rotation by shift (0 to 31) of every lane
 //   AtMostBits(a, b)     one bit a lane (lane 0 in bit 0) where a <= b, unsigned
@@ -24,22 +28,30 @@
 //   StorePacked(t, v, bits)
 //                        writes the lanes of v chosen by bits, in order, from t on (a whole
 //                        register is written); returns how many were chosen
-//   Consecutive(first)   first, first + 1, ... in the lanes
+//   Consecutive(first, last)
+//                        first, first + 1, ... in the lanes, none above last
 //   SmallDivisorBits(n)  one bit a lane where a d from 2 to 7 up to the lane's bound divides n
 //   StoreVerdicts(at, passed)
 //                        one byte a lane from at on, 1 where passed has the lane's bit; may
 //                        write a whole register's lanes
 //   Bounds(n)            TrialBound of each lane (0 to 2^31 - 1)
 
-// Lanes in a full batch.
-constexpr std::size_t BatchLanes = Lanes * Registers;
-static_assert(BatchLanes <= WidestBatch && ChunkSize % Lanes == 0 && 64 % Lanes == 0);
+namespace prime {
+
+namespace {
+
+// Lanes and registers in a full batch.
+inline constexpr auto BatchLanes = static_cast<std::size_t>(KernelBatchLanes);
+inline constexpr std::size_t Registers = BatchLanes / Lanes;
+static_assert(Registers * Lanes == BatchLanes && BatchLanes <= WidestBatch &&
+              ChunkSize % Lanes == 0 && 64 % Lanes == 0);
 
 template <std::size_t R> using BatchSet = LaneSet<R * Lanes>;
 
 // The lanes of R registers of values that lie above threshold (signed).
 template <std::size_t R>
-[[PRIME_BATCH_TARGET]] BatchSet<R> LanesAbove(const Vec (&values)[R], std::int32_t threshold) {
+[[PRIME_BATCH_TARGET]] inline BatchSet<R> LanesAbove(const Vec (&values)[R],
+                                                     std::int32_t threshold) {
     const Vec level = Broadcast(static_cast<std::uint32_t>(threshold));
     BatchSet<R> above;
     for (std::size_t v = 0; v < R; ++v) {
@@ -52,15 +64,15 @@ template <std::size_t R>
 // of inverses.
 template <std::size_t K, std::size_t R>
 [[PRIME_BATCH_TARGET]] [[gnu::always_inline]] inline void
-LowerByPlace(Inverses inverses, const Vec (&rotated)[R], Vec (&smallest)[R]) {
+LowerByPlace(Vec inverses, const Vec (&rotated)[R], Vec (&smallest)[R]) {
     for (std::size_t v = 0; v < R; ++v) {
-        smallest[v] = Min(smallest[v], Product<K>(rotated[v], inverses));
+        smallest[v] = LowerBy<K>(smallest[v], rotated[v], inverses);
     }
 }
 
 template <std::size_t R, std::size_t... K>
 [[PRIME_BATCH_TARGET]] [[gnu::always_inline]] inline void
-LowerByEachPlace(Inverses inverses, const Vec (&rotated)[R], Vec (&smallest)[R],
+LowerByEachPlace(Vec inverses, const Vec (&rotated)[R], Vec (&smallest)[R],
                  std::index_sequence<K...> /*places*/) {
     (LowerByPlace<K>(inverses, rotated, smallest), ...);
 }
@@ -69,8 +81,8 @@ LowerByEachPlace(Inverses inverses, const Vec (&rotated)[R], Vec (&smallest)[R],
 // lane's number. Each load of inverses serves every register, its numbers rotated by the
 // divisor's power of two; the hits are gathered by a minimum and tested once at the end.
 template <std::size_t R>
-[[PRIME_BATCH_TARGET]] BatchSet<R> Hits(const DivisorTable& table, const DivisorWindow& window,
-                                        std::int32_t last, const Vec (&n)[R]) {
+[[PRIME_BATCH_TARGET]] inline BatchSet<R>
+Hits(const DivisorTable& table, const DivisorWindow& window, std::int32_t last, const Vec (&n)[R]) {
     Vec smallest[R];
     for (std::size_t v = 0; v < R; ++v) {
         smallest[v] = Broadcast(0xffffffffU);
@@ -87,7 +99,7 @@ template <std::size_t R>
                              std::make_index_sequence<InversesPerLoad>());
         }
         for (; j < run.end; ++j) {
-            LowerByPlace<0>(OneInverse(&table.oddInverse[j]), rotated, smallest);
+            LowerByPlace<0>(Broadcast(table.oddInverse[j]), rotated, smallest);
         }
     }
     const Vec limit = Broadcast(window.limit);
@@ -103,7 +115,7 @@ template <std::size_t R>
 // bounds) to the candidates from kept on, in order. Returns the new kept. Every lane is read
 // before any is written, so kept may lie inside the batch.
 template <std::size_t R>
-[[PRIME_BATCH_TARGET]] std::int32_t
+[[PRIME_BATCH_TARGET]] inline std::int32_t
 ScanBatch(const DivisorTable& table, const DivisorWindow& window, std::int32_t first,
           std::size_t at, std::size_t lanes, ChunkBuffers& buffers, std::int32_t kept) {
     BatchLists& lists = buffers.Lists();
@@ -144,7 +156,7 @@ ScanBatch(const DivisorTable& table, const DivisorWindow& window, std::int32_t f
 // The window's last batch of lanes candidates (1 to R * Lanes), in the fewest registers that
 // hold it.
 template <std::size_t R>
-[[PRIME_BATCH_TARGET]] std::int32_t
+[[PRIME_BATCH_TARGET]] inline std::int32_t
 ScanLastBatch(const DivisorTable& table, const DivisorWindow& window, std::int32_t first,
               std::size_t at, std::size_t lanes, ChunkBuffers& buffers, std::int32_t kept) {
     if constexpr (R > 1) {
@@ -157,10 +169,10 @@ ScanLastBatch(const DivisorTable& table, const DivisorWindow& window, std::int32
 
 // Runs the candidates from start to count through one window: records the rejected ones and
 // moves those that need the next window to the front, in order. Returns how many moved.
-[[PRIME_BATCH_TARGET]] std::int32_t ScanWindow(const DivisorTable& table,
-                                               const DivisorWindow& window, std::int32_t first,
-                                               std::int32_t start, std::int32_t count,
-                                               ChunkBuffers& buffers) {
+[[PRIME_BATCH_TARGET]] inline std::int32_t ScanWindow(const DivisorTable& table,
+                                                      const DivisorWindow& window,
+                                                      std::int32_t first, std::int32_t start,
+                                                      std::int32_t count, ChunkBuffers& buffers) {
     const auto end = static_cast<std::size_t>(count);
     auto at = static_cast<std::size_t>(start);
     std::int32_t kept = 0;
@@ -176,17 +188,17 @@ ScanLastBatch(const DivisorTable& table, const DivisorWindow& window, std::int32
 // Every number's verdict by the divisors below FirstWindowDivisor, and the numbers still
 // undecided (those that pass with a bound of FirstWindowDivisor or more) listed as candidates
 // with their bounds. Returns how many there are.
-[[PRIME_BATCH_TARGET]] std::int32_t FirstStage(std::int32_t first, std::int32_t count,
-                                               ChunkBuffers& buffers) {
+[[PRIME_BATCH_TARGET]] inline std::int32_t FirstStage(std::int32_t first, std::int32_t count,
+                                                      ChunkBuffers& buffers) {
     // Lanes past the end repeat the last number, so that no lane leaves the 31-bit range.
-    const Vec last = Broadcast(static_cast<std::uint32_t>(first + (count - 1)));
+    const std::int32_t last = first + (count - 1);
     const Vec windowsStart = Broadcast(FirstWindowDivisor * (FirstWindowDivisor - 1));
     constexpr auto width = static_cast<std::int32_t>(Lanes);
     BatchLists& lists = buffers.Lists();
     std::uint8_t* const verdicts = buffers.Verdicts().data();
     std::int32_t candidates = 0;
     for (std::int32_t base = 0; base < count; base += width) {
-        const Vec n = Min(Consecutive(first + base), last);
+        const Vec n = Consecutive(first + base, last);
         const unsigned passed = ~SmallDivisorBits(n) & FirstLanes(width, width);
         // Only the lanes inside the chunk become candidates; a bound of FirstWindowDivisor or
         // more is n > FirstWindowDivisor * (FirstWindowDivisor - 1), cheaper than the bound.
@@ -205,9 +217,13 @@ ScanLastBatch(const DivisorTable& table, const DivisorWindow& window, std::int32
     return candidates;
 }
 
-// The chunk scan, with the contract of ScanChunk.
+} // namespace
+
+// The kernel's chunk form, with the contract of ScanChunk: defined here once for each kernel's
+// file, which includes this one once.
 [[PRIME_BATCH_TARGET]] std::span<const std::uint8_t>
-ScanChunkInBatches(std::int32_t first, std::int32_t count, ChunkBuffers& buffers) {
+PRIME_BATCH_SCAN_CHUNK( // NOLINT(misc-definitions-in-headers)
+    std::int32_t first, std::int32_t count, ChunkBuffers& buffers) {
     // The first number's bound raises for a negative one, as IsPrime would; the numbers after
     // a non-negative first are all non-negative.
     static_cast<void>(TrialBound(first));
@@ -226,4 +242,7 @@ ScanChunkInBatches(std::int32_t first, std::int32_t count, ChunkBuffers& buffers
     return buffers.Verdicts().first(static_cast<std::size_t>(count));
 }
 
+} // namespace prime
+
+#undef PRIME_BATCH_SCAN_CHUNK
 #undef PRIME_BATCH_TARGET

@@ -16,7 +16,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <utility>
 
@@ -26,6 +25,7 @@ namespace {
 
 // NEON is part of the architecture: no attribute is needed.
 #define PRIME_BATCH_TARGET
+#define PRIME_BATCH_SCAN_CHUNK ScanChunkNeon
 
 using Vec = uint32x4_t;
 using neon::Lanes;
@@ -33,38 +33,28 @@ using neon::Lanes;
 // Eleven registers a batch: with the eleven rotated numbers, the eleven minimums, the four
 // inverses of one load and the products on their way, the loop stays within the 32 registers
 // (with twelve, GCC 12 spills one of them in the loop).
-constexpr std::size_t Registers = static_cast<std::size_t>(NeonBatchLanes) / Lanes;
-static_assert(Registers * Lanes == static_cast<std::size_t>(NeonBatchLanes));
+constexpr std::int32_t KernelBatchLanes = NeonBatchLanes;
 
 // One load of four inverses serves four divisors, each multiplied from its lane, so that no
 // broadcast is needed.
-using Inverses = uint32x4_t;
 constexpr std::size_t InversesPerLoad = 4;
 
-using neon::Load;
+inline Vec LoadInverses(const std::uint32_t* at) noexcept {
+    return vld1q_u32(at);
+}
 
-inline void Store(void* target, Vec value) noexcept {
-    vst1q_u32(static_cast<std::uint32_t*>(target), value);
+template <std::size_t Place> inline Vec LowerBy(Vec smallest, Vec rotated, Vec inverses) noexcept {
+    return vminq_u32(smallest, vmulq_laneq_u32(rotated, inverses, Place));
 }
 
 inline Vec Broadcast(std::uint32_t value) noexcept {
     return vdupq_n_u32(value);
 }
 
-inline Inverses LoadInverses(const std::uint32_t* at) noexcept {
-    return vld1q_u32(at);
-}
+using neon::Load;
 
-inline Inverses OneInverse(const std::uint32_t* at) noexcept {
-    return vld1q_dup_u32(at);
-}
-
-template <std::size_t Place> inline Vec Product(Vec rotated, Inverses inverses) noexcept {
-    return vmulq_laneq_u32(rotated, inverses, Place);
-}
-
-inline Vec Min(Vec a, Vec b) noexcept {
-    return vminq_u32(a, b);
+inline void Store(void* target, Vec value) noexcept {
+    vst1q_u32(static_cast<std::uint32_t*>(target), value);
 }
 
 using Rotation = int;
@@ -116,9 +106,10 @@ inline std::int32_t StorePacked(void* target, Vec values, unsigned bits) noexcep
     return std::popcount(bits);
 }
 
-inline Vec Consecutive(std::int32_t first) noexcept {
+inline Vec Consecutive(std::int32_t first, std::int32_t last) noexcept {
     const uint32x4_t steps = {0, 1, 2, 3};
-    return vaddq_u32(vdupq_n_u32(static_cast<std::uint32_t>(first)), steps);
+    return vminq_u32(vaddq_u32(vdupq_n_u32(static_cast<std::uint32_t>(first)), steps),
+                     vdupq_n_u32(static_cast<std::uint32_t>(last)));
 }
 
 // All ones in each lane whose bound (the nearest integer to the root) is m or more: those with
@@ -134,27 +125,16 @@ inline Vec SmallOddDivides(Vec n, std::uint32_t m) noexcept {
     return vandq_u32(vcleq_u32(product, vdupq_n_u32(0xffffffffU / m)), BoundReaches(n, m));
 }
 
-// The divisors 2 to 7 in one pass: a multiple of 4 or 6 is one of 2 already.
+// The divisors 2 to 7 in one pass: a multiple of 4 or 6 is one of 2 already. A lane is even
+// where the test of its lowest bit fails.
 inline unsigned SmallDivisorBits(Vec n) noexcept {
-    const uint32x4_t even = vceqq_u32(vandq_u32(n, vdupq_n_u32(1)), vdupq_n_u32(0));
-    const uint32x4_t byTwo = vandq_u32(even, BoundReaches(n, 2));
+    const uint32x4_t byTwo = vbicq_u32(BoundReaches(n, 2), vtstq_u32(n, vdupq_n_u32(1)));
     return LaneBits(vorrq_u32(vorrq_u32(byTwo, SmallOddDivides(n, 3)),
                               vorrq_u32(SmallOddDivides(n, 5), SmallOddDivides(n, 7))));
 }
 
-// For each set of lanes (one bit each): one byte per lane, 1 where the lane's bit is set.
-constexpr std::array<std::uint32_t, 16> LaneBytes = [] {
-    std::array<std::uint32_t, 16> bytes{};
-    for (std::size_t bits = 0; bits < bytes.size(); ++bits) {
-        for (std::size_t lane = 0; lane < Lanes; ++lane) {
-            bytes[bits] |= static_cast<std::uint32_t>((bits >> lane) & 1U) << (8 * lane);
-        }
-    }
-    return bytes;
-}();
-
 inline void StoreVerdicts(std::uint8_t* at, unsigned passed) noexcept {
-    std::memcpy(at, &LaneBytes[passed], sizeof LaneBytes[passed]);
+    StoreLaneBytes<std::uint32_t>(at, passed);
 }
 
 // The double root truncates to the integer root s, and the nearest integer is s + 1 exactly
@@ -168,15 +148,10 @@ inline Vec Bounds(Vec n) noexcept {
     return vsubq_u32(s, vcgtq_u32(n, edge));
 }
 
-#include "prime/ChunkScanInBatches.h"
-
 } // namespace
 
-std::span<const std::uint8_t> ScanChunkNeon(std::int32_t first, std::int32_t count,
-                                            ChunkBuffers& buffers) {
-    return ScanChunkInBatches(first, count, buffers);
-}
-
 } // namespace prime
+
+#include "prime/ChunkScanInBatches.h"
 
 #endif
