@@ -31,7 +31,8 @@ using avx2::Lanes;
 
 // Six registers a batch on x86-64: with the six rotated numbers, six minimums, the inverse and
 // a product the loop stays within the sixteen registers (seven gain nothing). Four on 32-bit x86,
-// where more than four spill.
+// whose eight registers keep the minimums while two of the rotated numbers are read from the
+// stack.
 constexpr std::int32_t KernelBatchLanes = Avx2BatchLanes;
 
 // Each inverse is broadcast from the table on its own.

@@ -28,7 +28,8 @@ constexpr auto Lanes = static_cast<std::size_t>(avx512::Lanes);
 
 // Eight registers a batch on x86-64: one broadcast inverse feeds eight multiply-and-minimum
 // pairs, with the eight rotated numbers and eight minimums in 17 of the 32 registers. Four on
-// 32-bit x86, which has eight registers.
+// 32-bit x86, whose eight registers keep the minimums while two of the rotated numbers are read
+// from the stack.
 constexpr std::int32_t KernelBatchLanes = Avx512BatchLanes;
 constexpr std::size_t InversesPerLoad = 1;
 
