@@ -12,7 +12,7 @@ namespace prime {
 inline constexpr std::int32_t ChunkSize = 4096;
 
 // The most numbers any batch kernel tries against one divisor at once.
-inline constexpr std::int32_t WidestBatch = 64;
+inline constexpr std::int32_t WidestBatch = 128;
 
 // The numbers of a chunk still undecided and their bounds, in increasing order, with room for
 // the full-width loads and stores of the last batch.

@@ -1,5 +1,5 @@
 // The verdicts of IsPrime for a chunk of consecutive numbers at once, the form the range scan
-// uses: with AVX2 or AVX-512 a batch of numbers is tried against one divisor at a time.
+// uses: with AVX-512, AVX2 or NEON a batch of numbers is tried against one divisor at a time.
 #pragma once
 
 #include "prime/ChunkBuffers.h"

@@ -39,16 +39,26 @@ std::span<const std::uint8_t> ScanChunkPortable(std::int32_t first, std::int32_t
 
 #if PRIME_HAS_AVX2_KERNEL
 // Eight divisors at a time for one number; the chunk form tries a batch of numbers against one
-// divisor at a time. Only where HasAvx2() is true.
+// divisor at a time, in six registers (four on 32-bit x86, whose eight registers would spill
+// more). Only where HasAvx2() is true.
+#if defined(__x86_64__)
+inline constexpr std::int32_t Avx2BatchLanes = 48;
+#else
 inline constexpr std::int32_t Avx2BatchLanes = 32;
+#endif
 [[nodiscard]] std::int32_t FirstDivisorAvx2(std::int32_t n);
 std::span<const std::uint8_t> ScanChunkAvx2(std::int32_t first, std::int32_t count,
                                             ChunkBuffers& buffers);
 #endif
 
 #if PRIME_HAS_AVX512_KERNEL
-// As the AVX2 forms, sixteen lanes to a register. Only where HasAvx512() is true.
+// As the AVX2 forms, sixteen lanes to a register, the batch in eight registers (four on 32-bit
+// x86). Only where HasAvx512() is true.
+#if defined(__x86_64__)
+inline constexpr std::int32_t Avx512BatchLanes = 128;
+#else
 inline constexpr std::int32_t Avx512BatchLanes = 64;
+#endif
 [[nodiscard]] std::int32_t FirstDivisorAvx512(std::int32_t n);
 std::span<const std::uint8_t> ScanChunkAvx512(std::int32_t first, std::int32_t count,
                                               ChunkBuffers& buffers);
@@ -56,8 +66,8 @@ std::span<const std::uint8_t> ScanChunkAvx512(std::int32_t first, std::int32_t c
 
 #if PRIME_HAS_NEON_KERNEL
 // Four divisors at a time for one number; the chunk form tries a batch of numbers against one
-// divisor at a time, as the AVX2 one does. Runs on every arm64 processor.
-inline constexpr std::int32_t NeonBatchLanes = 32;
+// divisor at a time, as the AVX2 one does, in eleven registers. Runs on every arm64 processor.
+inline constexpr std::int32_t NeonBatchLanes = 44;
 [[nodiscard]] std::int32_t FirstDivisorNeon(std::int32_t n);
 std::span<const std::uint8_t> ScanChunkNeon(std::int32_t first, std::int32_t count,
                                             ChunkBuffers& buffers);

@@ -1,5 +1,6 @@
 // Each kernel's chunk form against the sieve: every verdict of a chunk, at its edges and at the
-// edges of a batch.
+// edges of a batch, for every size of a window's last batch, and where a batch's divisors reach
+// above a number's own bound.
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
 #include "prime/Kernels.h"
@@ -72,6 +73,39 @@ std::vector<Chunk> EdgeChunks(std::int32_t batch) {
     return chunks;
 }
 
+// Chunks from first of 1 to 5 * batch numbers (at most a chunk): the candidates that reach each
+// window then grow one by one, so that the window's last batch takes every size, in every
+// number of registers, after none, one and more full batches.
+std::vector<Chunk> GrowingChunks(std::int32_t first, std::int32_t batch) {
+    std::vector<Chunk> chunks;
+    for (std::int32_t count = 1; count <= std::min(5 * batch, ChunkSize); ++count) {
+        chunks.push_back({first, count});
+    }
+    return chunks;
+}
+
+// Chunks around p * q for twin primes p < q in one window: the bound of p * q lies between
+// them, so a batch that holds p * q and a number of bound q or more (from q * (q - 1) + 1 on)
+// tries q on p * q, above its bound, and finds a divisor there; then only the in-order search
+// tells that p, within the bound, divides it too. The chunks start at several offsets, so that
+// the batches fall differently.
+std::vector<Chunk> AboveBoundChunks() {
+    std::vector<Chunk> chunks;
+    const std::vector<std::int32_t> factors = sieve::SmallestFactors(0, 2048);
+    for (std::int32_t p = FirstWindowDivisor; p + 2 < 2048; ++p) {
+        const std::int32_t q = p + 2;
+        if (factors[static_cast<std::size_t>(p)] != 0 ||
+            factors[static_cast<std::size_t>(q)] != 0 || WindowFrom(p).last < q) {
+            continue;
+        }
+        const std::int32_t reach = q * (q - 1) + 1 - p * q;
+        for (const std::int32_t before : {1, 17, 50, 111}) {
+            chunks.push_back({p * q - before, std::min(ChunkSize, reach + before + 64)});
+        }
+    }
+    return chunks;
+}
+
 class ChunkScanForm : public testing::TestWithParam<Kernel> {
 protected:
     void SetUp() override {
@@ -80,21 +114,39 @@ protected:
         }
     }
 
+    // Every verdict of each chunk against the sieve.
+    void ExpectSieveVerdicts(const std::vector<Chunk>& chunks) {
+        for (const Chunk& chunk : chunks) {
+            SCOPED_TRACE(std::to_string(chunk.first) + " + " + std::to_string(chunk.count));
+            const std::vector<std::int32_t> factors =
+                sieve::SmallestFactors(chunk.first, chunk.count);
+            const std::span<const std::uint8_t> verdicts =
+                GetParam().scanChunk(chunk.first, chunk.count, *buffers_);
+            ASSERT_EQ(verdicts.size(), static_cast<std::size_t>(chunk.count));
+            for (std::size_t i = 0; i < verdicts.size(); ++i) {
+                EXPECT_EQ(verdicts[i] == 1, factors[i] == 0)
+                    << "n = " << chunk.first + static_cast<std::int32_t>(i);
+            }
+        }
+    }
+
+    [[nodiscard]] std::int32_t Batch() const { return std::max(GetParam().batchLanes, 8); }
+
     std::unique_ptr<ChunkBuffers> buffers_ = std::make_unique<ChunkBuffers>();
 };
 
 TEST_P(ChunkScanForm, VerdictsMatchSieve) {
-    for (const Chunk& chunk : EdgeChunks(std::max(GetParam().batchLanes, 8))) {
-        SCOPED_TRACE(std::to_string(chunk.first) + " + " + std::to_string(chunk.count));
-        const std::vector<std::int32_t> factors = sieve::SmallestFactors(chunk.first, chunk.count);
-        const std::span<const std::uint8_t> verdicts =
-            GetParam().scanChunk(chunk.first, chunk.count, *buffers_);
-        ASSERT_EQ(verdicts.size(), static_cast<std::size_t>(chunk.count));
-        for (std::size_t i = 0; i < verdicts.size(); ++i) {
-            EXPECT_EQ(verdicts[i] == 1, factors[i] == 0)
-                << "n = " << chunk.first + static_cast<std::int32_t>(i);
-        }
-    }
+    ExpectSieveVerdicts(EdgeChunks(Batch()));
+}
+
+// At a million the candidates run through windows up to 1023; at the top, through all of them.
+TEST_P(ChunkScanForm, EveryLastBatchMatchesSieve) {
+    ExpectSieveVerdicts(GrowingChunks(1000000, Batch()));
+    ExpectSieveVerdicts(GrowingChunks(Largest - ChunkSize + 1, Batch()));
+}
+
+TEST_P(ChunkScanForm, DivisorsAboveTheBoundMatchSieve) {
+    ExpectSieveVerdicts(AboveBoundChunks());
 }
 
 // A negative first number fails before any verdict is written.
