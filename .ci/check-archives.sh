@@ -3,7 +3,7 @@
 # each holds the executable, README, LICENSE and the manual, each archive's documents speak of
 # its own system to its user, the Linux executables are static, and the Windows documents are
 # plain ASCII text whose PowerShell examples run there.
-# Usage: tools/check-archives.sh BUILD-DIRECTORY VERSION   (e.g. build/package 1.0.0)
+# Usage: .ci/check-archives.sh BUILD-DIRECTORY VERSION   (e.g. build/package 1.0.0)
 set -euo pipefail
 
 packages="${1:?usage: $0 BUILD-DIRECTORY VERSION}/packages"
