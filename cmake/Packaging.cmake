@@ -15,6 +15,7 @@ if(WIN32)
     else()
         set(PRIMERANGE_PACKAGE_SYSTEM win32)
     endif()
+    set(PRIMERANGE_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${PRIMERANGE_PACKAGE_SYSTEM})
     # The Windows user's own README, plain ASCII text that cmd's type and Notepad both show,
     # not the one of the sources.
     configure_file(${PROJECT_SOURCE_DIR}/doc/windows/README.txt ${PROJECT_BINARY_DIR}/doc/README.txt
@@ -29,9 +30,12 @@ if(WIN32)
     set(archive_strip ON)
 else()
     string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" PRIMERANGE_PACKAGE_SYSTEM)
+    set(PRIMERANGE_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${PRIMERANGE_PACKAGE_SYSTEM})
     # The processor as the README names it to its user.
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
         set(PRIMERANGE_PACKAGE_PROCESSOR "arm64 (aarch64)")
+    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        set(PRIMERANGE_PACKAGE_PROCESSOR "x86-64")
     else()
         set(PRIMERANGE_PACKAGE_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
     endif()
@@ -47,7 +51,6 @@ else()
     set(archive_format tgz)
     set(archive_strip OFF)
 endif()
-set(PRIMERANGE_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${PRIMERANGE_PACKAGE_SYSTEM})
 
 if(NOT PRIMERANGE_RELEASE_ARCHIVE)
     return()
