@@ -16,7 +16,7 @@ if(PRIMERANGE_RELEASE_ARCHIVE)
     set(PRIMERANGE_MANUAL_UNINSTALL
         "rm \\-f ~/.local/bin/primerange ~/.local/bin/vorantek30_dos_lumbra.txt\n"
         "rm \\-f ~/.local/share/man/man1/primerange.1\n"
-        "rm \\-rf ~/.local/share/doc/primerange")
+        "rm \\-f ~/.local/share/doc/primerange/*")
 else()
     set(PRIMERANGE_MANUAL_INSTALLED
         "from the sources with\n.B \"cmake \\-\\-install build/release \\-\\-prefix ~/.local\"")
