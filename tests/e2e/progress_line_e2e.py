@@ -336,23 +336,35 @@ def ctrl_c_in_a_narrow_terminal_leaves_no_row_of_the_line(executable: Path, dire
 
 
 # Long enough that the line is still drawn when the window has been narrowed, however late a
-# loaded machine lets this script do it: some seconds of scan.
-LONG_RANGE = [str(2147000000 - 4 * TOP_COUNT), "2147000000"]
+# loaded machine lets this script stop the run once the line shows: two seconds of scan.
+LONG_RANGE = [str(2147000000 - 2 * TOP_COUNT), "2147000000"]
 
 
 class TmuxWindow:
     """The executable as the one program of a detached tmux window of a server of its own: a
     terminal emulator that names its type and rewraps its rows when the window narrows. The
-    window stays, with what it shows, once the program has ended."""
+    window stays, with what it shows, once the program has ended.
+
+    tmux continues a program of its own that stops, so the program is a shell's child, which
+    stays stopped until it is continued; the shell tells its process id and its status."""
 
     def __init__(self, executable: Path, args: list, columns: int, directory: Path):
         configuration = directory / "tmux.conf"
-        configuration.write_text("set -g remain-on-exit on\n")
+        configuration.write_text("set -g remain-on-exit on\nset -g default-shell /bin/sh\n")
         self.tmux_command = ["tmux", "-S", str(directory / "tmux.socket"), "-f", str(configuration)]
         self.environment = {name: value for name, value in os.environ.items() if name != "TMUX"}
-        run = ["exec", "env", "LC_ALL=C", *START, str(executable), *args]
-        self.tmux("new-session", "-d", "-x", str(columns), "-y", "50", shlex.join(run))
-        self.pid = int(self.tmux("display-message", "-p", "#{pane_pid}"))
+        self.pid_file, self.status_file = directory / "run.pid", directory / "run.status"
+        run = shlex.join(["env", "LC_ALL=C", *START, str(executable), *args])
+        self.tmux("new-session", "-d", "-x", str(columns), "-y", "50",
+                  f"{run} & echo $! >{shlex.quote(str(self.pid_file))}.part && "
+                  f"mv {shlex.quote(str(self.pid_file))}.part {shlex.quote(str(self.pid_file))}; "
+                  f"wait $!; echo $? >{shlex.quote(str(self.status_file))}")
+        deadline = time.monotonic() + TIMEOUT
+        while not self.pid_file.exists():
+            if time.monotonic() > deadline:
+                raise Failed("the window's shell did not start the run")
+            time.sleep(0.01)
+        self.pid = int(self.pid_file.read_text())
 
     def tmux(self, *arguments) -> str:
         done = subprocess.run([*self.tmux_command, *arguments], capture_output=True, text=True,
@@ -384,18 +396,13 @@ class TmuxWindow:
             time.sleep(0.01)
 
     def status(self) -> int:
-        """The program's exit status once it has ended, the negated signal where one ended it.
-        tmux closes the window's terminal before it learns the status, so both are waited for."""
+        """The program's exit status once it has ended, as its shell tells it."""
         deadline = time.monotonic() + TIMEOUT
-        while True:
-            dead, status, signal_number = self.tmux(
-                "display-message", "-p", "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"
-            ).strip().split(":")
-            if dead == "1" and (status or signal_number):
-                return int(status) if status else -int(signal_number)
+        while not (self.status_file.exists() and self.status_file.read_text().endswith("\n")):
             if time.monotonic() > deadline:
                 raise Failed(f"the run did not end: {self.lines()}")
             time.sleep(0.05)
+        return int(self.status_file.read_text())
 
     def close(self):
         subprocess.run([*self.tmux_command, "kill-server"], capture_output=True,
