@@ -18,25 +18,5 @@ if(NOT PRIMERANGE_AARCH64_CXX)
     return()
 endif()
 
-include(ExternalProject)
-set(arm64_tree ${PROJECT_BINARY_DIR}/linux-aarch64)
-ExternalProject_Add(build_linux_aarch64
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${arm64_tree}
-    CMAKE_ARGS --toolchain ${PROJECT_SOURCE_DIR}/cmake/aarch64-linux-gnu.cmake
-               ${PRIMERANGE_RELEASE_SETTINGS}
-               -DPRIMERANGE_ARCHIVE_DIRECTORY=${PRIMERANGE_ARCHIVE_DIRECTORY}
-               -DPRIMERANGE_ARCHIVE_CHECKSUMS=OFF
-               -DPRIMERANGE_WERROR=${PRIMERANGE_WERROR}
-    BUILD_COMMAND ""
-    INSTALL_COMMAND "")
-
-# Brings the tree up to date, which makes its archive.
-add_custom_target(package_linux_aarch64 ALL
-    COMMAND ${CMAKE_COMMAND} --build ${arm64_tree}
-    COMMENT "Making the Linux arm64 release archive in ${arm64_tree}"
-    VERBATIM)
-add_dependencies(package_linux_aarch64 build_linux_aarch64)
-set_property(GLOBAL APPEND PROPERTY PRIMERANGE_ARCHIVES
-             ${PROJECT_NAME}-${PROJECT_VERSION}-linux-aarch64.tar.gz)
-set_property(GLOBAL APPEND PROPERTY PRIMERANGE_ARCHIVE_TARGETS package_linux_aarch64)
+primerange_release_tree(linux-aarch64 aarch64-linux-gnu.cmake
+                        ${PROJECT_NAME}-${PROJECT_VERSION}-linux-aarch64.tar.gz)

@@ -34,6 +34,33 @@ function(primerange_linked_targets target out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Makes the release archive ARCHIVE (a file name) of another system in this build's archive
+# directory, from the build tree SYSTEM below this one, cross-built with TOOLCHAIN (a file of
+# cmake/) and the release settings, in the target package_SYSTEM. Its name goes into
+# PRIMERANGE_ARCHIVES, for SHA256SUMS.
+function(primerange_release_tree system toolchain archive)
+    include(ExternalProject)
+    set(tree ${PROJECT_BINARY_DIR}/${system})
+    ExternalProject_Add(build_${system}
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}
+        BINARY_DIR ${tree}
+        CMAKE_ARGS --toolchain ${PROJECT_SOURCE_DIR}/cmake/${toolchain}
+                   ${PRIMERANGE_RELEASE_SETTINGS}
+                   -DPRIMERANGE_ARCHIVE_DIRECTORY=${PRIMERANGE_ARCHIVE_DIRECTORY}
+                   -DPRIMERANGE_ARCHIVE_CHECKSUMS=OFF
+                   -DPRIMERANGE_WERROR=${PRIMERANGE_WERROR}
+        BUILD_COMMAND ""
+        INSTALL_COMMAND "")
+    # Brings the tree up to date, which makes its archive.
+    add_custom_target(package_${system} ALL
+        COMMAND ${CMAKE_COMMAND} --build ${tree}
+        COMMENT "Making the release archive ${archive} in ${tree}"
+        VERBATIM)
+    add_dependencies(package_${system} build_${system})
+    set_property(GLOBAL APPEND PROPERTY PRIMERANGE_ARCHIVES ${archive})
+    set_property(GLOBAL APPEND PROPERTY PRIMERANGE_ARCHIVE_TARGETS package_${system})
+endfunction()
+
 if(NOT PRIMERANGE_RELEASE_ARCHIVE)
     return()
 endif()

@@ -25,30 +25,5 @@ if(NOT PRIMERANGE_MINGW64_CXX OR NOT PRIMERANGE_MINGW32_CXX OR NOT PRIMERANGE_WI
     return()
 endif()
 
-include(ExternalProject)
-
-# Configures the tree below this one, then builds it, which makes its archive.
-function(primerange_windows_package system toolchain)
-    set(tree ${PROJECT_BINARY_DIR}/${system})
-    ExternalProject_Add(build_${system}
-        SOURCE_DIR ${PROJECT_SOURCE_DIR}
-        BINARY_DIR ${tree}
-        CMAKE_ARGS --toolchain ${PROJECT_SOURCE_DIR}/cmake/${toolchain}
-                   ${PRIMERANGE_RELEASE_SETTINGS}
-                   -DPRIMERANGE_ARCHIVE_DIRECTORY=${PRIMERANGE_ARCHIVE_DIRECTORY}
-                   -DPRIMERANGE_ARCHIVE_CHECKSUMS=OFF
-                   -DPRIMERANGE_WERROR=${PRIMERANGE_WERROR}
-        BUILD_COMMAND ""
-        INSTALL_COMMAND "")
-    add_custom_target(package_${system} ALL
-        COMMAND ${CMAKE_COMMAND} --build ${tree}
-        COMMENT "Making the ${system} release archive in ${tree}"
-        VERBATIM)
-    add_dependencies(package_${system} build_${system})
-    set_property(GLOBAL APPEND PROPERTY PRIMERANGE_ARCHIVES
-                 ${PROJECT_NAME}-${PROJECT_VERSION}-${system}.zip)
-    set_property(GLOBAL APPEND PROPERTY PRIMERANGE_ARCHIVE_TARGETS package_${system})
-endfunction()
-
-primerange_windows_package(win64 mingw-w64-x86_64.cmake)
-primerange_windows_package(win32 mingw-w64-i686.cmake)
+primerange_release_tree(win64 mingw-w64-x86_64.cmake ${PROJECT_NAME}-${PROJECT_VERSION}-win64.zip)
+primerange_release_tree(win32 mingw-w64-i686.cmake ${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip)
