@@ -180,6 +180,26 @@ offsets_named() {
     rm -rf "$folder"
 }
 
+# windows_version ZIP: the zip's primerange.exe asks for Windows 6.0 (Vista), whose calls it
+# makes, as its operating system and subsystem version, so that an older Windows refuses it.
+windows_version() {
+    local found
+    if found=$(document "$1" primerange.exe | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+header, = struct.unpack_from("<I", data, 0x3C)
+optional = header + 4 + 20  # after the signature and the file header
+system = struct.unpack_from("<HH", data, optional + 40)
+subsystem = struct.unpack_from("<HH", data, optional + 48)
+if data[header:header + 4] != b"PE\0\0" or system != (6, 0) or subsystem != (6, 0):
+    sys.exit(f"operating system {system}, subsystem {subsystem}")
+' 2>&1); then
+        return
+    fi
+    echo "$1: primerange.exe does not ask for Windows 6.0: $found"
+    failed=1
+}
+
 # Each archive's documents name it and, beyond the Windows zips naming each other to tell which
 # to pick, no other archive: a document copied from another archive names that one.
 archive_names=(linux-x86_64.tar.gz linux-aarch64.tar.gz win64.zip win32.zip)
@@ -218,6 +238,7 @@ for zip in win64.zip win32.zip; do
     never_says "$zip" README.txt "^ +primerange\.exe .*'"
     says "$zip" README.txt "which zip it is" "This zip is primerange-$version-${zip%%.*}\\.zip"
     says "$zip" README.txt "the oldest Windows it runs on" 'Windows Vista'
+    windows_version "$zip"
     for member in primerange.txt README.txt; do
         names_no_other "$zip" "$member"
     done
