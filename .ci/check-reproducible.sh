@@ -11,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 work=${1:?usage: $0 WORK-DIRECTORY}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
 first="$work/first/primerange"
 second="$work/second/other/copy"
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
