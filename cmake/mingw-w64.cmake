@@ -21,9 +21,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The programs call Windows Vista's functions (slim reader/writer locks,
+# GetFinalPathNameByHandleW), so their headers ask for Windows 6.0, which an older Windows then
+# refuses to start instead of failing on a missing entry point. The header's time stamp stays
+# zero, so that two builds of one commit give the same executable.
+set(primerange_windows_version
+    -Wl,--major-subsystem-version,6,--minor-subsystem-version,0
+    -Wl,--major-os-version,6,--minor-os-version,0 -Wl,--no-insert-timestamp)
+list(JOIN primerange_windows_version " " primerange_windows_version)
+
 # Set, not appended to: CMake reads a toolchain file more than once.
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "${PRIMERANGE_MINGW_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${PRIMERANGE_MINGW_LINKER_FLAGS} ${primerange_windows_version} \
+-static -static-libgcc -static-libstdc++")
 
 # Debian puts the Wine loaders beside their server, outside the search path. Without Wine the
 # programs can still be built, not run.

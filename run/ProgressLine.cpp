@@ -10,17 +10,26 @@ namespace run {
 
 namespace {
 
-constexpr std::size_t LineCapacity = 1 + ProgressText::Capacity;
+// The longest erase a terminal may name, with the carriage return after it.
+constexpr std::size_t EraseCapacity = 16;
+constexpr std::size_t LineCapacity = 1 + ProgressText::Capacity + EraseCapacity;
 static_assert(ProgressText::Capacity <= rtl::BlankableColumns, "every drawn column can be blanked");
 
-// A carriage return, then a text padded with blanks to at least columns.
+// A carriage return, then a text padded with blanks to at least columns, or, where the terminal
+// erases below, the text, the erase and a carriage return.
 class Drawing {
 public:
-    Drawing(std::string_view text, std::size_t columns) noexcept {
+    Drawing(std::string_view text, std::size_t columns, std::string_view eraseBelow) noexcept {
         bytes_.fill(' ');
         bytes_[0] = '\r';
-        std::copy(text.begin(), text.end(), bytes_.begin() + 1);
-        size_ = 1 + std::max(text.size(), columns);
+        auto end = std::copy(text.begin(), text.end(), bytes_.begin() + 1);
+        if (eraseBelow.empty()) {
+            size_ = 1 + std::max(text.size(), columns);
+            return;
+        }
+        end = std::copy(eraseBelow.begin(), eraseBelow.end(), end);
+        *end++ = '\r';
+        size_ = static_cast<std::size_t>(end - bytes_.begin());
     }
 
     [[nodiscard]] std::string_view View() const noexcept { return {bytes_.data(), size_}; }
@@ -30,12 +39,18 @@ private:
     std::size_t size_ = 0;
 };
 
+// An erase too long for a drawing is not used: the line is then drawn as in plain text.
+std::string_view ErasingFits(std::string_view eraseBelow) noexcept {
+    return eraseBelow.size() < EraseCapacity ? eraseBelow : std::string_view();
+}
+
 } // namespace
 
 ProgressLine::ProgressLine(std::int32_t first, std::int32_t last, ProgressTerminal& terminal,
                            ProgressClock clock) noexcept
     : work_(first, last), terminal_(terminal), clock_(clock), start_(clock()),
-      nextDraw_(start_ + FirstDrawAfter), watched_(terminal.IsWatched()) {}
+      nextDraw_(start_ + FirstDrawAfter), watched_(terminal.IsWatched()),
+      eraseBelow_(ErasingFits(terminal.EraseBelow())) {}
 
 ProgressLine::~ProgressLine() {
     Erase();
@@ -75,12 +90,16 @@ void ProgressLine::Draw(std::string_view text, std::size_t room) noexcept {
     }
     // Armed before the first drawing, so that Ctrl+C in the middle of it finds the line blanked.
     terminal_.BlankOnInterrupt(columns);
-    terminal_.Draw(Drawing(text, stale).View());
+    terminal_.Draw(Drawing(text, stale, eraseBelow_).View());
     drawnColumns_ = columns;
 }
 
 void ProgressLine::Erase() noexcept {
-    if (drawnColumns_ != 0) {
+    if (drawnColumns_ != 0 && !eraseBelow_.empty()) {
+        terminal_.Draw(Drawing({}, 0, eraseBelow_).View());
+        terminal_.KeepOnInterrupt();
+        drawnColumns_ = 0;
+    } else if (drawnColumns_ != 0) {
         const rtl::BlankingText blanks = rtl::BlankingTextFor(std::min(drawnColumns_, Room()));
         terminal_.Draw({blanks.bytes.data(), blanks.size});
         terminal_.KeepOnInterrupt();

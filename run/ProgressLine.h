@@ -25,6 +25,9 @@ public:
     [[nodiscard]] virtual std::size_t Columns() noexcept = 0;
     // Writes bytes as far as the terminal takes them.
     virtual void Draw(std::string_view bytes) noexcept = 0;
+    // The control sequence that erases from the cursor to the end of the screen, where the
+    // terminal takes one; empty where it takes plain text only. Lasts as long as the terminal.
+    [[nodiscard]] virtual std::string_view EraseBelow() noexcept = 0;
     // Until KeepOnInterrupt, Ctrl+C first blanks that many columns of the line.
     virtual void BlankOnInterrupt(std::size_t columns) noexcept = 0;
     virtual void KeepOnInterrupt() noexcept = 0;
@@ -45,7 +48,12 @@ public:
     static constexpr std::chrono::milliseconds RedrawEvery{250};
 
     // A line for the scan of first..last, which begins now. Asks terminal once whether it is
-    // watched; terminal must outlive the line.
+    // watched and how it erases below; terminal must outlive the line.
+    //
+    // Where the terminal erases below, each drawing ends with the erase and returns to the
+    // line's start, so that a terminal narrowed during the scan, which may rewrap the line onto
+    // more rows, still has every row of it below the cursor, where the next drawing or the erase
+    // reaches it. Elsewhere the cursor stays at the end of the text.
     ProgressLine(std::int32_t first, std::int32_t last, ProgressTerminal& terminal,
                  ProgressClock clock = ReadRunClock) noexcept;
     ProgressLine(const ProgressLine&) = delete;
@@ -74,6 +82,7 @@ private:
     RunInstant start_;
     RunInstant nextDraw_;
     bool watched_;
+    std::string_view eraseBelow_;
     std::size_t drawnColumns_ = 0;
 };
 

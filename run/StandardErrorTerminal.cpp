@@ -1,7 +1,10 @@
+// Standard error as the progress line's terminal.
 #include "run/StandardErrorTerminal.h"
 
 #include "rtl/StandardStreams.h"
 #include "rtl/Terminal.h"
+
+#include <cstdlib>
 
 namespace run {
 
@@ -13,6 +16,13 @@ public:
     std::size_t Columns() noexcept override { return rtl::StandardErrorColumns(); }
     void Draw(std::string_view bytes) noexcept override {
         rtl::WriteStandardError({bytes.data(), bytes.size()});
+    }
+    // A terminal that names its type, as every terminal emulator does, takes ECMA-48's erase in
+    // display; a "dumb" one and a console that names none are given plain text only.
+    std::string_view EraseBelow() noexcept override {
+        const char* const type = std::getenv("TERM");
+        const bool named = type != nullptr && *type != '\0' && std::string_view(type) != "dumb";
+        return named ? "\x1b[J" : "";
     }
     void BlankOnInterrupt(std::size_t columns) noexcept override {
         rtl::BlankLineOnInterrupt(columns);

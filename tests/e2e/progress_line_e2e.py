@@ -1,5 +1,6 @@
 """End-to-end cases of the progress line: the real executable, copied into a fresh directory and
-run with standard output and error on one pseudo-terminal, as in a person's terminal window.
+run with standard output and error on one pseudo-terminal, as in a person's terminal window;
+and once in a tmux window, a terminal emulator that rewraps its rows, narrowed during the scan.
 
 Usage: progress_line_e2e.py --executable PATH
 Exit status 0 when every case passes, 1 on a failure.
@@ -10,10 +11,13 @@ more than a second later: its next report of progress finds the second gone.
 """
 
 import argparse
+import contextlib
 import fcntl
 import os
 import re
 import select
+import shlex
+import shutil
 import signal
 import struct
 import subprocess
@@ -38,11 +42,12 @@ WHOLE_RANGE = ["0", "2147483647"]
 EMULATOR = os.environ.get("PRIMERANGE_E2E_EMULATOR")
 START = [EMULATOR] if EMULATOR else []
 # The stop must come before the scan's end, even when a loaded machine lets this script send it
-# late, so the scan lasts about a second whatever the number of processors it may use: fourteen
-# million numbers for each of them natively, a quarter of a million emulated (many times
-# slower), some seconds there.
+# late, so the scan lasts a second or more whatever the number of processors it may use: forty
+# million numbers for each of them natively (fourteen million took half a second on a current
+# processor, too short for a busy machine), a quarter of a million emulated (many times
+# slower), some seconds there. Up to fifty processors, so the range stays within the scannable.
 PROCESSORS = len(os.sched_getaffinity(0))
-TOP_COUNT = min(14, PROCESSORS) * 250000 if EMULATOR else min(100, PROCESSORS) * 14000000
+TOP_COUNT = min(14, PROCESSORS) * 250000 if EMULATOR else min(50, PROCESSORS) * 40000000
 TOP_RANGE = [str(2147000000 - TOP_COUNT), "2147000000"]
 
 DRAWING = re.compile(rb"\r(\d{1,3}\.\d)% done, (\d+) lines, (\d+:)?\d+:\d\d elapsed, "
@@ -55,12 +60,18 @@ class Failed(Exception):
     pass
 
 
+class Skipped(Exception):
+    pass
+
+
 class TerminalRun:
     """The executable running with a pseudo-terminal as its controlling terminal, on stdout
     and stderr; the terminal passes bytes unchanged and turns Ctrl+C into SIGINT. columns 0
-    leaves the width untold, as a terminal without a window tells none."""
+    leaves the width untold, as a terminal without a window tells none. Unless given a
+    terminal type, the run is told none, so it draws in plain text, without control
+    sequences."""
 
-    def __init__(self, executable: Path, args: list, columns: int = 0):
+    def __init__(self, executable: Path, args: list, columns: int = 0, term: str = None):
         self.leader, follower = os.openpty()
         fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         attributes = termios.tcgetattr(follower)
@@ -68,8 +79,10 @@ class TerminalRun:
         attributes[3] &= ~(termios.ECHO | termios.ICANON)  # keep ISIG
         termios.tcsetattr(follower, termios.TCSANOW, attributes)
         environment = {name: value for name, value in os.environ.items()
-                       if not name.startswith("LC_") and name != "LANG"}
+                       if not name.startswith("LC_") and name not in ("LANG", "TERM")}
         environment["LC_ALL"] = "C"
+        if term:
+            environment["TERM"] = term
 
         def in_child():
             signal.signal(signal.SIGINT, signal.SIG_DFL)
@@ -128,9 +141,9 @@ class TerminalRun:
 
 class Screen:
     """What a terminal of a given width shows of bytes, as far as the run uses it: text, a
-    carriage return, a line feed, and a line wrapped where it reaches the last column (the
-    cursor waits there until the next character, as in xterm). Rows that a wrap joins form
-    one line of the screen."""
+    carriage return, a line feed, the erase below the cursor, and a line wrapped where it
+    reaches the last column (the cursor waits there until the next character, as in xterm).
+    Rows that a wrap joins form one line of the screen."""
 
     def __init__(self, columns: int):
         self.columns = columns
@@ -141,8 +154,12 @@ class Screen:
         self.wrap_waits = False
 
     def feed(self, data: bytes):
-        for byte in data:
-            if byte == 0x0D:
+        # The erase, made one byte that the run never writes, is taken like the others.
+        for byte in data.replace(ERASE_BELOW, b"\x00"):
+            if byte == 0x00:
+                del self.rows[self.row][self.column:]
+                del self.rows[self.row + 1:], self.continued[self.row + 1:]
+            elif byte == 0x0D:
                 self.column, self.wrap_waits = 0, False
             elif byte == 0x0A:
                 self.next_row(continued=False)
@@ -238,9 +255,11 @@ def shown_then_erased_before_the_stop_line(executable: Path, directory: Path):
         raise Failed("the result file differs from the one a run without a terminal writes")
 
 
+ERASE_BELOW = b"\x1b[J"
 FITTED_DRAWING = re.compile(rb"\d{1,3}\.\d% done(, \d+ lines)?(, (\d+:)?\d+:\d\d elapsed)?"
                             rb"(, about (\d+:)?\d+:\d\d left|, estimating)?")
-WIDTHS = [100, 60, 40, 20]
+# Each width in plain text, and some in a terminal that names its type, which erases below.
+WIDTHS = [(100, None), (60, None), (40, None), (20, None), (100, "xterm"), (20, "xterm")]
 
 
 def report_lines(output: bytes) -> list:
@@ -249,22 +268,26 @@ def report_lines(output: bytes) -> list:
 
 
 def fits_any_width_and_leaves_only_the_report(executable: Path, directory: Path):
-    for columns in WIDTHS:
-        run = TerminalRun(executable, TOP_RANGE, columns)
+    for columns, term in WIDTHS:
+        run = TerminalRun(executable, TOP_RANGE, columns, term)
         status = run.finish_after_a_pause()
         start = START_LINE.search(run.output).end()
         stop = STOP_LINE.search(run.output, start).start()
-        drawings = [text for text in run.output[start:stop].split(b"\r") if text.strip(b" ")]
+        where = f"{columns} columns, TERM {term}"
+        texts = run.output[start:stop].split(b"\r")
+        if term:
+            texts = [text.removesuffix(ERASE_BELOW) for text in texts]
+        drawings = [text for text in texts if text.strip(b" ")]
         if status != 0 or not drawings:
-            raise Failed(f"{columns} columns: status {status}, {run.output[start:stop]!r}")
+            raise Failed(f"{where}: status {status}, {run.output[start:stop]!r}")
         for text in drawings:
             if len(text) > columns - 1 or not FITTED_DRAWING.fullmatch(text.rstrip(b" ")):
-                raise Failed(f"{columns} columns: drew {text!r}")
+                raise Failed(f"{where}: drew {text!r}")
         screen = Screen(columns)
         screen.feed(run.output)
         expected = report_lines(run.output)
         if len(expected) != 8 or screen.lines() != [*expected, b""]:
-            raise Failed(f"{columns} columns: the screen holds\n{screen.picture()}\n"
+            raise Failed(f"{where}: the screen holds\n{screen.picture()}\n"
                          f"instead of the report {expected!r}")
 
 
@@ -313,7 +336,112 @@ def ctrl_c_in_a_narrow_terminal_leaves_no_row_of_the_line(executable: Path, dire
         raise Failed(f"status {status}, the screen holds\n{screen.picture()}")
 
 
-CASES = [shown_then_erased_before_the_stop_line, fits_any_width_and_leaves_only_the_report,
+# Long enough that the line is still drawn when the window has been narrowed, however late a
+# loaded machine lets this script stop the run once the line shows: two seconds of scan.
+LONG_RANGE = [str(2147000000 - 2 * TOP_COUNT), "2147000000"]
+
+
+class TmuxWindow:
+    """The executable as the one program of a detached tmux window of a server of its own: a
+    terminal emulator that names its type and rewraps its rows when the window narrows. The
+    window stays, with what it shows, once the program has ended.
+
+    tmux continues a program of its own that stops, so the program is a shell's child, which
+    stays stopped until it is continued; the shell tells its process id and its status."""
+
+    def __init__(self, executable: Path, args: list, columns: int, directory: Path):
+        configuration = directory / "tmux.conf"
+        configuration.write_text("set -g remain-on-exit on\nset -g default-shell /bin/sh\n")
+        self.tmux_command = ["tmux", "-S", str(directory / "tmux.socket"), "-f", str(configuration)]
+        self.environment = {name: value for name, value in os.environ.items() if name != "TMUX"}
+        self.pid_file, self.status_file = directory / "run.pid", directory / "run.status"
+        run = shlex.join(["env", "LC_ALL=C", *START, str(executable), *args])
+        self.tmux("new-session", "-d", "-x", str(columns), "-y", "50",
+                  f"{run} & echo $! >{shlex.quote(str(self.pid_file))}.part && "
+                  f"mv {shlex.quote(str(self.pid_file))}.part {shlex.quote(str(self.pid_file))}; "
+                  f"wait $!; echo $? >{shlex.quote(str(self.status_file))}")
+        deadline = time.monotonic() + TIMEOUT
+        while not self.pid_file.exists():
+            if time.monotonic() > deadline:
+                raise Failed("the window's shell did not start the run")
+            time.sleep(0.01)
+        self.pid = int(self.pid_file.read_text())
+
+    def tmux(self, *arguments) -> str:
+        done = subprocess.run([*self.tmux_command, *arguments], capture_output=True, text=True,
+                              env=self.environment, timeout=TIMEOUT)
+        if done.returncode != 0:
+            raise Failed(f"tmux {' '.join(arguments)}: {done.stderr}")
+        return done.stdout
+
+    def lines(self) -> list:
+        """What the window shows and has scrolled away, wrapped rows joined, without trailing
+        blanks, blank rows at its end or tmux's own note that the program has ended."""
+        lines = [line.rstrip(" ") for line in self.tmux("capture-pane", "-p", "-J", "-S", "-")
+                 .splitlines() if not line.startswith("Pane is dead")]
+        while lines and not lines[-1]:
+            lines.pop()
+        return lines
+
+    def signal(self, number: int):
+        try:
+            os.kill(self.pid, number)
+        except ProcessLookupError:
+            raise Failed(f"the run ended too soon, showing {self.lines()}") from None
+
+    def wait_until(self, shown: re.Pattern):
+        deadline = time.monotonic() + TIMEOUT
+        while not any(shown.search(line) for line in self.lines()):
+            if time.monotonic() > deadline:
+                raise Failed(f"waited in vain for {shown.pattern!r}: {self.lines()}")
+            time.sleep(0.01)
+
+    def status(self) -> int:
+        """The program's exit status once it has ended, as its shell tells it."""
+        deadline = time.monotonic() + TIMEOUT
+        while not (self.status_file.exists() and self.status_file.read_text().endswith("\n")):
+            if time.monotonic() > deadline:
+                raise Failed(f"the run did not end: {self.lines()}")
+            time.sleep(0.05)
+        return int(self.status_file.read_text())
+
+    def close(self):
+        subprocess.run([*self.tmux_command, "kill-server"], capture_output=True,
+                       env=self.environment, timeout=TIMEOUT)
+
+
+def narrowing_the_terminal_leaves_only_the_report(executable: Path, directory: Path):
+    """Drawn at 100 columns, then narrowed to 30 while the line stands, which rewraps it onto two
+    rows: after the run, the window holds the report's eight lines and nothing of the line."""
+    if shutil.which("tmux") is None:
+        raise Skipped("tmux is not installed")
+    window = TmuxWindow(executable, LONG_RANGE, 100, directory)
+    try:
+        window.wait_until(re.compile(r"^performance start is: "))
+        window.signal(signal.SIGSTOP)
+        time.sleep(PAUSE)
+        window.signal(signal.SIGCONT)
+        window.wait_until(re.compile(r"% done, \d+ lines, "))
+        window.signal(signal.SIGSTOP)
+        window.tmux("resize-window", "-x", "30")
+        narrowed = window.lines()
+        window.signal(signal.SIGCONT)
+        if not any("% done" in line for line in narrowed):
+            raise Failed(f"the scan ended before the window was narrowed: {narrowed}")
+        status = window.status()
+        shown = window.lines()
+    finally:
+        # A program that a failure left stopped would outlive its window's server.
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(window.pid, signal.SIGCONT)
+        window.close()
+    plain_status, plain_stdout, _, _ = without_drawings(executable, LONG_RANGE, directory)
+    report = [times_removed(line).decode() for line in plain_stdout.split(b"\r\n")[:-1]]
+    if status != plain_status or [times_removed(line.encode()).decode() for line in shown] != report:
+        raise Failed(f"status {status}; the window holds {shown} instead of the report {report}")
+
+
+CASES = [narrowing_the_terminal_leaves_only_the_report, shown_then_erased_before_the_stop_line, fits_any_width_and_leaves_only_the_report,
          ctrl_c_in_a_narrow_terminal_leaves_no_row_of_the_line, short_run_shows_nothing,
          ctrl_c_blanks_the_line_and_keeps_the_old_file]
 
@@ -331,6 +459,8 @@ def main() -> int:
             try:
                 case(executable, directory)
                 print(f"ok      {name}")
+            except Skipped as reason:
+                print(f"skipped {name}: {reason}")
             except Exception as failure:  # a broken case is reported like a failing one
                 failures += 1
                 detail = str(failure) if isinstance(failure, Failed) else traceback.format_exc()

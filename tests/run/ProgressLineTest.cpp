@@ -22,14 +22,17 @@ run::RunInstant FakeNow() noexcept {
     return FakeState<FakeTime>::Current().now;
 }
 
-// Records what the line draws, as one stream of bytes, and what Ctrl+C would blank.
+// Records what the line draws, as one stream of bytes, and what Ctrl+C would blank. Takes plain
+// text only unless given an erase.
 class RecordingTerminal final : public run::ProgressTerminal {
 public:
-    explicit RecordingTerminal(bool watched) : watched_(watched) {}
+    explicit RecordingTerminal(bool watched, std::string_view eraseBelow = {})
+        : watched_(watched), eraseBelow_(eraseBelow) {}
 
     bool IsWatched() noexcept override { return watched_; }
     std::size_t Columns() noexcept override { return width; }
     void Draw(std::string_view bytes) noexcept override { drawn.append(bytes); }
+    std::string_view EraseBelow() noexcept override { return eraseBelow_; }
     void BlankOnInterrupt(std::size_t columns) noexcept override { blankedOnInterrupt = columns; }
     void KeepOnInterrupt() noexcept override { blankedOnInterrupt = 0; }
 
@@ -39,6 +42,7 @@ public:
 
 private:
     bool watched_;
+    std::string_view eraseBelow_;
 };
 
 std::string Blanks(std::size_t count) {
@@ -112,6 +116,33 @@ TEST_F(ProgressLineTest, FollowsTheWindowsWidthAtEachDrawingAndAtTheErase) {
     terminal.width = 20;
     line.Erase();
     EXPECT_EQ(terminal.drawn, "\r" + Blanks(19) + "\r");
+}
+
+// A terminal that erases below gets each drawing ended by the erase and a return to the line's
+// start, so that the rows a narrowed window wraps the last drawing onto lie below the cursor,
+// where the next drawing's erase and the final one reach them; no blanks are needed.
+TEST_F(ProgressLineTest, EndsEachDrawingWithTheEraseBelowAndReturnsToTheLinesStart) {
+    RecordingTerminal terminal(true, "\x1b[J");
+    terminal.width = 100;
+    run::ProgressLine line(0, 999999, terminal, FakeNow);
+    Wait(milliseconds(1000));
+    line.Advanced(4095, 566);
+    EXPECT_EQ(terminal.drawn, "\r0.0% done, 566 lines, 0:01 elapsed, about 1:02:11 left\x1b[J\r");
+    EXPECT_EQ(terminal.blankedOnInterrupt, 54U);
+    terminal.drawn.clear();
+    terminal.width = 20;
+    Wait(milliseconds(1000));
+    line.Advanced(4095, 566);
+    EXPECT_EQ(terminal.drawn, "\r0.0% done\x1b[J\r");
+    terminal.drawn.clear();
+    terminal.width = 9;
+    Wait(milliseconds(1000));
+    line.Advanced(4095, 566);
+    EXPECT_EQ(terminal.drawn, "\r\x1b[J\r");
+    terminal.drawn.clear();
+    line.Erase();
+    EXPECT_EQ(terminal.drawn, "\r\x1b[J\r");
+    EXPECT_EQ(terminal.blankedOnInterrupt, 0U);
 }
 
 // Too narrow for the share alone: not a byte, and so nothing to erase.

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Checks the release archives that `cmake --workflow --preset package` made: all four are there,
 # each holds the executable, README, LICENSE and the manual, each archive's documents speak of
-# its own system to its user, the Linux executables are static, and the Windows documents are
-# plain ASCII text whose PowerShell examples run there.
-# Usage: tools/check-archives.sh BUILD-DIRECTORY VERSION   (e.g. build/package 1.0.0)
+# its own system and archive to its user and name no other archive they are not about, the
+# Linux executables are static-pie without debug information or the builder's paths and the
+# offset a failure prints names a function with addr2line, and the Windows documents are plain
+# ASCII text whose PowerShell examples run there.
+# Usage: .ci/check-archives.sh BUILD-DIRECTORY VERSION   (e.g. build/package 1.0.0)
+#   The arm64 executable runs under qemu-aarch64-static and is read by aarch64-linux-gnu-addr2line.
 set -euo pipefail
 
-packages="${1:?usage: $0 BUILD-DIRECTORY VERSION}/packages"
+build="${1:?usage: $0 BUILD-DIRECTORY VERSION}"
+packages="$build/packages"
 version=${2:?usage: $0 BUILD-DIRECTORY VERSION}
+sources=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 failed=0
 
 # check ARCHIVE-NAME LISTING-COMMAND MEMBER...
@@ -113,22 +118,102 @@ for number, text in enumerate(sys.stdin.read().splitlines(), 1):
     fi
 }
 
-# static_executable ARCHIVE-NAME MACHINE: the archive's bin/primerange is a 64-bit ELF executable
-# for the ELF machine number MACHINE (62 x86-64, 183 arm64) that names no dynamic loader.
+# static_executable ARCHIVE-NAME MACHINE: the archive's bin/primerange is a 64-bit static-pie
+# ELF executable (position-independent, naming no dynamic loader) for the ELF machine number
+# MACHINE (62 x86-64, 183 arm64), with a symbol table, no debug information and no mention of
+# the sources' directory.
 static_executable() {
-    if document "$1" bin/primerange | python3 -c '
+    local found
+    if found=$(document "$1" bin/primerange | python3 -c '
 import struct, sys
 data = sys.stdin.buffer.read()
-machine, = struct.unpack_from("<H", data, 18)
-phoff, = struct.unpack_from("<Q", data, 32)
-phentsize, phnum = struct.unpack_from("<HH", data, 54)
-interpreter = any(struct.unpack_from("<I", data, phoff + i * phentsize)[0] == 3  # PT_INTERP
-                  for i in range(phnum))
-sys.exit(data[:5] != b"\x7fELF\x02" or machine != int(sys.argv[1]) or interpreter)' "$2"; then
+if data[:5] != b"\x7fELF\x02":
+    sys.exit("no 64-bit ELF file")
+kind, machine = struct.unpack_from("<HH", data, 16)
+phoff, shoff = struct.unpack_from("<QQ", data, 32)
+phentsize, phnum, shentsize, shnum, shstrndx = struct.unpack_from("<HHHHH", data, 54)
+if machine != int(sys.argv[1]):
+    sys.exit(f"for ELF machine {machine}")
+if kind != 3:  # ET_DYN: what the kernel may load anywhere
+    sys.exit("not position-independent")
+if any(struct.unpack_from("<I", data, phoff + i * phentsize)[0] == 3  # PT_INTERP
+       for i in range(phnum)):
+    sys.exit("dynamically linked")
+names_at = struct.unpack_from("<Q", data, shoff + shstrndx * shentsize + 24)[0]
+def name(i):
+    start = names_at + struct.unpack_from("<I", data, shoff + i * shentsize)[0]
+    return data[start:data.index(b"\0", start)].decode()
+sections = [name(i) for i in range(shnum)]
+if any(s.startswith(".debug") for s in sections):
+    sys.exit("with debug information")
+if ".symtab" not in sections:
+    sys.exit("without a symbol table")
+if sys.argv[2] and sys.argv[2].encode() in data:
+    sys.exit(f"naming the directory of the sources, {sys.argv[2]}")
+' "$2" "$sources" 2>&1); then
         return
     fi
-    echo "$1: bin/primerange is no static executable for ELF machine $2"
+    echo "$1: bin/primerange is no static-pie executable for ELF machine $2 as released: $found"
     failed=1
+}
+
+# offsets_named ARCHIVE-NAME ADDR2LINE [EMULATOR]: a failure of the archive's own executable,
+# unpacked, prints an offset that addr2line -f reads as printed and names the function by that
+# raised it: the one that reads a bound.
+offsets_named() {
+    local name=$1 addr2line=$2 emulator=${3:-} folder report offset function
+    folder=$(mktemp -d)
+    tar -xzf "$packages/primerange-$version-$1" -C "$folder"
+    local executable="$folder/primerange-$version-${name%%.*}/bin/primerange"
+    report=$($emulator "$executable" 12a 5 2>&1 >/dev/null | tr -d '\r' || true)
+    offset=$(sed -n 's/^Exception EConvertError in module primerange at \([0-9A-F]\{8\}\)\.$/\1/p' <<<"$report")
+    if [[ -z $offset ]]; then
+        echo "$name: bin/primerange 12a 5 reported no offset: $report"
+        failed=1
+    else
+        function=$("$addr2line" -f -e "$executable" "$offset" | head -n 1)
+        if [[ $function != *TextToInteger* ]]; then
+            echo "$name: addr2line -f -e bin/primerange $offset names $function, not the bound's reader"
+            failed=1
+        fi
+    fi
+    rm -rf "$folder"
+}
+
+# windows_version ZIP: the zip's primerange.exe asks for Windows 6.0 (Vista), whose calls it
+# makes, as its operating system and subsystem version, so that an older Windows refuses it.
+windows_version() {
+    local found
+    if found=$(document "$1" primerange.exe | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+header, = struct.unpack_from("<I", data, 0x3C)
+optional = header + 4 + 20  # after the signature and the file header
+system = struct.unpack_from("<HH", data, optional + 40)
+subsystem = struct.unpack_from("<HH", data, optional + 48)
+if data[header:header + 4] != b"PE\0\0" or system != (6, 0) or subsystem != (6, 0):
+    sys.exit(f"operating system {system}, subsystem {subsystem}")
+' 2>&1); then
+        return
+    fi
+    echo "$1: primerange.exe does not ask for Windows 6.0: $found"
+    failed=1
+}
+
+# Each archive's documents name it and, beyond the Windows zips naming each other to tell which
+# to pick, no other archive: a document copied from another archive names that one.
+archive_names=(linux-x86_64.tar.gz linux-aarch64.tar.gz win64.zip win32.zip)
+names_no_other() {
+    local own=$1 member=$2 other found
+    for other in "${archive_names[@]}"; do
+        if [[ $other == "$own" || ($own == win*.zip && $other == win*.zip) ]]; then
+            continue
+        fi
+        if found=$(document "$own" "$member" | grep -nF "primerange-$version-${other%%.*}"); then
+            echo "$own: $member names another archive, $other: $found"
+            failed=1
+        fi
+    done
 }
 
 # Linux, POSIX shells and the packages of Debian have no place in a Windows archive.
@@ -151,6 +236,12 @@ for zip in win64.zip win32.zip; do
     # cmd passes single quotes on: an example for cmd has none.
     never_says "$zip" primerange.txt "^ +(In cmd: +)?primerange\.exe .*'"
     never_says "$zip" README.txt "^ +primerange\.exe .*'"
+    says "$zip" README.txt "which zip it is" "This zip is primerange-$version-${zip%%.*}\\.zip"
+    says "$zip" README.txt "the oldest Windows it runs on" 'Windows Vista'
+    windows_version "$zip"
+    for member in primerange.txt README.txt; do
+        names_no_other "$zip" "$member"
+    done
     says "$zip" README.txt "which zip to pick" 'win64\.zip is for 64-bit'
     says "$zip" README.txt "when the 32-bit zip is the one" '32-bit operating system'
     says "$zip" README.txt "how to open a console in the folder" 'address bar'
@@ -173,6 +264,14 @@ for linux in linux-x86_64.tar.gz linux-aarch64.tar.gz; do
     says "$linux" share/man/man1/primerange.1 "how to put ~/.local/bin on PATH" 'PATH=.*\.local/bin'
     # The archive's user runs the program; building it is the sources' business.
     readme=share/doc/primerange/README.md
+    says "$linux" "$readme" "its own archive's name" "^    tar -xzf primerange-$version-${linux%%.*}\\.tar\\.gz\$"
+    says "$linux" "$readme" "how to install it" '^    install -D '
+    says "$linux" "$readme" "how to remove it" '^    rm -f ~/\.local/bin/primerange '
+    says "$linux" share/man/man1/primerange.1 "how to remove a copy from the archive" '^rm \\-f ~/\.local/bin/primerange '
+    never_says "$linux" share/man/man1/primerange.1 'install_manifest|cmake'
+    for member in "$readme" share/man/man1/primerange.1; do
+        names_no_other "$linux" "$member"
+    done
     says "$linux" "$readme" "how to run it from the archive" 'bin/primerange 1000 5000'
     says "$linux" "$readme" "how to put ~/.local/bin on PATH" 'PATH="\$HOME/\.local/bin:\$PATH"'
     says "$linux" "$readme" "where the result file goes" 'beside the executable'
@@ -187,8 +286,14 @@ for archive in linux-x86_64.tar.gz:62 linux-aarch64.tar.gz:183; do
         static_executable "${archive%:*}" "${archive#*:}"
     fi
 done
+if [[ -f $packages/primerange-$version-linux-x86_64.tar.gz ]]; then
+    offsets_named linux-x86_64.tar.gz addr2line
+fi
+if [[ -f $packages/primerange-$version-linux-aarch64.tar.gz ]]; then
+    offsets_named linux-aarch64.tar.gz aarch64-linux-gnu-addr2line qemu-aarch64-static
+fi
 
 if ((failed)); then
     exit 1
 fi
-echo "all four release archives hold what they should, and their documents speak of their own system"
+echo "all four release archives hold what they should, and their documents speak of their own system and archive"
