@@ -570,6 +570,16 @@ INTERRUPTED_SAVES = [
     for name, number in INTERRUPTING
     for step, call in [("emptied", "ftruncate"), ("flushed", "fsync")]
 ] + [
+    # The rename refused (an append-only old file, a busy or foreign target) with a signal
+    # waiting: the named temporary goes before the signal acts, also for the save after the scan.
+    Case(f"TERM at a rename refused with {code}, {first} to {last}: the run ends, the old file "
+         "stays",
+         [str(first), str(last)], console(first, last, lines=5), NOTHING, -signal.SIGTERM,
+         {RESULT: Expect(OLD_RESULT)},
+         Launch(stdout=TERMINAL, injected=f"renameat:error={code}:signal={int(signal.SIGTERM)}"),
+         (harness.existing_file(RESULT, OLD_RESULT),))
+    for first, last, code in [(10, 20, "EPERM"), (10, 5, "EPERM"), (10, 20, "EXDEV")]
+] + [
     interrupted("KILL while the new file is flushed: the old file stays",
                 "fsync:signal=KILL:when=1", -signal.SIGKILL, Expect(OLD_RESULT)),
     interrupted("KILL while the directory is synced: the new file is in place",
