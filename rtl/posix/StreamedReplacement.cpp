@@ -64,8 +64,12 @@ public:
 
     void Abandon() noexcept override { taking_ = false; }
 
+    // The file and the directory that holds it must both be the ones the temporary was made
+    // for: a rename in a directory moved away would put the text where the path no longer leads.
     bool Finish(TextSource& rest) override {
-        if (!taking_ || !posix::IsSameReplacement(decision_, posix::DecideReplacement(path_))) {
+        const ReplaceDecision now = posix::DecideReplacement(path_);
+        if (!taking_ || !posix::IsSameReplacement(decision_, now) ||
+            !replacement_.IsMadeIn(now.location.directory)) {
             Drop();
             return false;
         }

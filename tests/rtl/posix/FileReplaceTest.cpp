@@ -417,6 +417,38 @@ TEST_F(ReplaceFileContentTest, ABegunReplacementMeetsWhatChangedMeanwhileAsAWhol
     }
 }
 
+// The directory itself replaced while the text is made: the text goes where the path leads at
+// the save, as the whole replacement would put it, and nothing lands in the directory moved away.
+TEST_F(ReplaceFileContentTest, ABegunReplacementFollowsTheDirectoryThePathLeadsToAtTheEnd) {
+    for (const bool oldFileMovedBack : {true, false}) {
+        SCOPED_TRACE(oldFileMovedBack ? "a new directory, the old file moved into it"
+                                      : "the directory moved away, no old file");
+        const TemporaryDirectory place;
+        const std::string before = place.File("d");
+        const std::string away = place.File("e");
+        const std::string file = before + "/result.txt";
+        ASSERT_EQ(::mkdir(before.c_str(), 0755), 0);
+        if (oldFileMovedBack) {
+            WriteFileText(file, "old");
+        }
+        rtl::TStringList lines;
+        FillNumbered(lines, 10);
+        const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(file);
+        ASSERT_NE(begun, nullptr);
+        begun->Append(NumberedText(1, 10), 10);
+        ASSERT_EQ(::rename(before.c_str(), away.c_str()), 0);
+        if (oldFileMovedBack) {
+            ASSERT_EQ(::mkdir(before.c_str(), 0755), 0);
+            ASSERT_EQ(::rename((away + "/result.txt").c_str(), file.c_str()), 0);
+            rtl::SaveLinesToFile(lines, file, begun.get());
+            EXPECT_EQ(ReadFileText(file), NumberedText(1, 10) + "elapsed\r\n");
+        } else {
+            EXPECT_THROW(rtl::SaveLinesToFile(lines, file, begun.get()), rtl::EFCreateError);
+        }
+        EXPECT_EQ(EntryCount(away), 0U);
+    }
+}
+
 // Where only an overwrite keeps what stands there, nothing is begun: the whole save decides.
 TEST_F(ReplaceFileContentTest, NothingIsBegunWhereTheFileWouldBeWrittenInPlace) {
     WriteFileText(result, "old");
