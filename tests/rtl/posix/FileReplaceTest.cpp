@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
@@ -24,6 +26,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -477,6 +480,73 @@ TEST_F(ReplaceFileContentTest, ARefusedPieceDropsTheBegunReplacement) {
     rtl::SaveLinesToFile(lines, result, begun.get());
     EXPECT_EQ(ReadFileText(result), NumberedText(1, 10) + "elapsed\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+// Files open in this process that nothing names any more, in directory: the blocks an unnamed
+// temporary keeps from the disk.
+std::size_t UnnamedFilesOpenIn(const std::filesystem::path& directory) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(entry.path(), unreadable);
+        if (!unreadable && target.starts_with(directory.string() + "/") &&
+            target.ends_with(" (deleted)")) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Abandoned, as when memory runs short during the scan, the temporary gives its room back at
+// once: the whole save that follows may need it.
+TEST_F(ReplaceFileContentTest, AnAbandonedReplacementGivesItsRoomBackAtOnce) {
+    WriteFileText(result, "old");
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    begun->Append(NumberedText(1, 1000), 1000);
+    ASSERT_EQ(UnnamedFilesOpenIn(directory.Path()), 1U);
+    begun->Abandon();
+    EXPECT_FALSE(begun->IsTaking());
+    EXPECT_EQ(UnnamedFilesOpenIn(directory.Path()), 0U);
+    rtl::TStringList lines;
+    FillNumbered(lines, 1000);
+    rtl::SaveLinesToFile(lines, result, begun.get());
+    EXPECT_EQ(ReadFileText(result), NumberedText(1, 1000) + "elapsed\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+std::atomic<bool> insideWrite = false;
+std::atomic<bool> abandonReturned = false;
+std::atomic<bool> abandonReturnedDuringWrite = false;
+
+// A write that waits a while for Abandon() to return, and tells whether it did meanwhile.
+ssize_t WriteThatWaitsForAbandon(int fd, const void* bytes, size_t count) {
+    insideWrite = true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!abandonReturned && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    abandonReturnedDuringWrite = abandonReturned.load();
+    return ::write(fd, bytes, count);
+}
+
+// The scan's calling thread may abandon the text while a worker writes a piece of it: the
+// temporary is dropped only once that write is over, never under it.
+TEST_F(ReplaceFileContentTest, AbandonFromAnotherThreadWaitsForThePieceBeingWritten) {
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    insideWrite = abandonReturned = abandonReturnedDuringWrite = false;
+    const ScopedReplacement fake(rtl::posix::Calls(), {.write = WriteThatWaitsForAbandon});
+    std::thread worker([&] { begun->Append(NumberedText(1, 10), 10); });
+    while (!insideWrite) {
+        std::this_thread::yield();
+    }
+    begun->Abandon();
+    abandonReturned = true;
+    worker.join();
+    EXPECT_FALSE(abandonReturnedDuringWrite);
+    EXPECT_FALSE(begun->IsTaking());
+    EXPECT_EQ(UnnamedFilesOpenIn(directory.Path()), 0U);
 }
 
 } // namespace
