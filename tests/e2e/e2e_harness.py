@@ -214,6 +214,8 @@ class Launch:
     memory_over_one_processor: Optional[int] = None
     unprivileged: bool = False
     locale: Optional[str] = None  # name of a locale to run under, built for the run if need be
+    time_zone: Optional[str] = None  # the run's TZ
+    open_files_limit: Optional[int] = None  # how many descriptors the run may have open
     # With stdout a terminal: once this many lines have reached it, the run is interrupted as
     # by the terminal's interrupt key.
     interrupt_after_lines: Optional[int] = None

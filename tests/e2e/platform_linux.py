@@ -88,6 +88,8 @@ class LinuxPlatform:
         environment = {name: value for name, value in os.environ.items()
                        if not name.startswith("LC_") and name not in ("LANG", "LOCPATH")}
         environment["LC_ALL"] = "C"
+        if launch.time_zone is not None:
+            environment["TZ"] = launch.time_zone
         command, directory = self._start_command(place, launch, environment)
         real_directory = place.received.get(harness.REAL_DIRECTORY)
         if real_directory is not None and len(real_directory) >= os.pathconf("/", "PC_PATH_MAX"):
@@ -176,6 +178,8 @@ class LinuxPlatform:
 
     def _limits(self, place, launch, context, environment) -> list:
         limits = []
+        if launch.open_files_limit is not None:
+            limits.append(f"--nofile={launch.open_files_limit}")
         if launch.file_size_limit is not None:
             size = launch.file_size_limit
             limits.append(f"--fsize={context['file size limit'] if callable(size) else size}")

@@ -7,10 +7,14 @@ Exit status 0 when every case of the group passes, 1 on a failure, 77 when none 
 """
 
 import argparse
+import datetime
 import importlib.util
+import os
 import re
 import signal
 import sys
+import time
+import zoneinfo
 from pathlib import Path
 
 import e2e_harness as harness
@@ -45,10 +49,10 @@ def line(*parts) -> Expect:
 
 # The console report.
 
-def clock_time(separator: bytes) -> Field:
+def clock_time(separator: bytes, name: str = None) -> Field:
     s = re.escape(separator)
     return Field(rb"([01]\d|2[0-3])" + s + rb"[0-5]\d" + s + rb"[0-5]\d" + s + rb"\d{3}",
-                 shortest=9 + 3 * len(separator))
+                 shortest=9 + 3 * len(separator), name=name)
 
 
 def elapsed_line(separator: bytes) -> Field:
@@ -64,8 +68,8 @@ def console(first: int, last: int, lines: int = 8, separator: bytes = b":") -> E
         line(b"this tool saves prime numbers in a file: call it for e.g. with ", Ref("executable"),
              b' "1000" "5000"'),
         line(b"the range you want is: %d to %d" % (first, last)),
-        line(b"performance start is: ", clock_time(separator)),
-        line(b"performance stop is: ", clock_time(separator)),
+        line(b"performance start is: ", clock_time(separator, "start time")),
+        line(b"performance stop is: ", clock_time(separator, "stop time")),
         line(elapsed_line(separator)),
         line(b"calculated from telvoro starter ", Ref("executable")),
         line(b"prime numbers are in file vorantek30_dos_lumbra.txt"),
@@ -439,6 +443,43 @@ LOCALE = [
          NOTHING, 0, {RESULT: result_file(TEN_TO_20)}, Launch(locale="fi_FI")),
 ]
 
+def shows_hours_of(zone_file: str):
+    """A check that the start and stop lines show the hour of the zone in zone_file at some
+    moment of the last RUN_SPAN seconds."""
+    def check(place: harness.Place):
+        with open(zone_file, "rb") as data:
+            zone = zoneinfo.ZoneInfo.from_file(data)
+        now = time.time()
+        hours = {datetime.datetime.fromtimestamp(moment, zone).hour
+                 for moment in range(int(now) - RUN_SPAN, int(now) + 2)}
+        for name in ("start time", "stop time"):
+            shown = int(place.captures[name][:2])
+            if shown not in hours:
+                return f"{name} shows hour {shown}, not one of {sorted(hours)} of {zone_file}"
+        return None
+    return check
+
+
+def needs_zone_file(zone_file: str):
+    def arrange(place: harness.Place):
+        if not os.path.isfile(zone_file):
+            raise harness.Skip(f"no time zone file {zone_file} here")
+    return arrange
+
+
+RUN_SPAN = 120
+TOKYO = "/usr/share/zoneinfo/Asia/Tokyo"
+
+# The local time comes from the zone's file, read before the save holds descriptors of its own:
+# with only a few to spare, the times are still the zone's, not UTC's.
+CLOCK = [
+    replaced(f"a time zone's file and {limit} descriptors: the zone's hours", [RESULT],
+             (needs_zone_file(TOKYO), harness.existing_file(RESULT, OLD_RESULT)),
+             (shows_hours_of(TOKYO),),
+             Launch(time_zone=":" + TOKYO, open_files_limit=limit))
+    for limit in (5, 6)
+]
+
 # What a careful editor would not replace by a rename is written in place.
 IN_PLACE = [
     Case("a FIFO at the result name: its reader gets exactly the file's bytes", ["10", "20"],
@@ -644,6 +685,7 @@ LINUX_GROUPS = {
     "memory_at_start": MEMORY_AT_START,
     "memory_of_one_processor": memory_of_one_processor,
     "requests": REQUESTS,
+    "clock": CLOCK,
 }
 ALL_GROUPS = {**GROUPS, **LINUX_GROUPS}
 
