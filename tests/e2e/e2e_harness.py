@@ -611,6 +611,31 @@ def _run_tool(place: Place, command: list, purpose: str):
         raise Skip(f"cannot {purpose} here: {done.stderr.strip()}")
 
 
+def file_capability(relative: str, capabilities: str):
+    """Gives the file capabilities (in setcap's words), which only root may give."""
+    def arrange(place: Place):
+        _run_tool(place, ["setcap", capabilities, relative], "give a file capabilities")
+    return arrange
+
+
+def inode_recorded(relative: str):
+    """Notes which file stands at relative before the run."""
+    def arrange(place: Place):
+        place.received[(relative, "inode")] = os.stat(place.directory / relative).st_ino
+    return arrange
+
+
+def is_the_same_file(relative: str):
+    """The file at relative is the one noted before the run: written in place, not replaced."""
+    def check(place: Place):
+        before = place.received[(relative, "inode")]
+        after = os.stat(place.directory / relative).st_ino
+        if after != before:
+            return f"{relative}: expected the file written in place (inode {before}), got {after}"
+        return None
+    return check
+
+
 def append_only_directory():
     """The executable's directory lets names be added but none removed or replaced."""
     def arrange(place: Place):

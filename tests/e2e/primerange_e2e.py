@@ -162,6 +162,14 @@ COMPLETE_RUNS = [complete(*row) for row in [
 ]
 
 
+def link_chain(links: int, target: str) -> tuple:
+    """Arrangements of links links from the result name to target: the result name, then
+    link-2 to link-N."""
+    names = [RESULT] + [f"link-{number}" for number in range(2, links + 1)] + [target]
+    return tuple(harness.symbolic_link(name, following)
+                 for name, following in zip(names, names[1:]))
+
+
 def replaced(name: str, files: list, arrange: tuple = (), checks: tuple = (),
              launch: Launch = Launch()) -> Case:
     """A run of 10 to 20 that replaces what stands at the result file's name."""
@@ -208,6 +216,10 @@ RESULT_FILES = [
               harness.symbolic_link(RESULT, "middle.txt")),
              (harness.is_link_to(RESULT, "middle.txt"),
               harness.is_link_to("middle.txt", "target.txt"))),
+    # The system follows 40 links in a path and no more; so does the save.
+    replaced("a chain of 40 links is followed", ["target.txt"],
+             (harness.existing_file("target.txt", OLD_RESULT), *link_chain(40, "target.txt")),
+             (harness.is_link_to(RESULT, "link-2"),)),
     replaced("a dangling link: the file it names is made", ["made.txt"],
              (harness.symbolic_link(RESULT, "made.txt"),),
              (harness.is_link_to(RESULT, "made.txt"), harness.has_mode("made.txt", 0o644))),
@@ -316,6 +328,9 @@ FILE_FAILURES = [
             cannot_create("is a directory"),
             arrange=(harness.existing_directory("target"), harness.symbolic_link(RESULT, "target")),
             checks=(harness.is_link_to(RESULT, "target"), harness.is_empty_directory("target"))),
+    failing("a chain of 41 links", ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("link loop"),
+            {"target.txt": Expect(OLD_RESULT)},
+            (harness.existing_file("target.txt", OLD_RESULT), *link_chain(41, "target.txt"))),
     failing("a link at the result name to itself", ["10", "20"], UP_TO_ELAPSED_10_TO_20,
             cannot_create("link loop"), arrange=(harness.symbolic_link(RESULT, RESULT),),
             checks=(harness.is_link_to(RESULT, RESULT),)),
@@ -370,6 +385,10 @@ def requests(usage: Expect, help_forms: list, not_help: list) -> list:
         (["--help", "5"], b"--help"),
         (["--version", "5"], b"--version"),
         (["5", "--help"], b"--help"),
+        # A switch with something after it is no switch.
+        (["--versionx"], b"--versionx"),
+        (["--help5"], b"--help5"),
+        (["-hh"], b"-hh"),
         *((form, form[0].encode()) for form in not_help),
     ]]
     return [Case(" ".join(args) or "no arguments", args, stdout, stderr, status, {})
@@ -394,6 +413,13 @@ REQUESTS = requests(LINUX_USAGE, [["--help"], ["-h"]],
         (["--help"], "stdout a pipe without reader", BROKEN_PIPE, "reader gone"),
         (["-h"], "stdout closed", CLOSED, "no standard output"),
     ]
+] + [
+    # Only the last piece of the text fails, the one written as the program ends.
+    Case(f"{args[0]}, a file size limit one byte short of the text", args,
+         text.first("file size limit"), failure(b"EInOutError", b"I/O error 27."), 1, {},
+         Launch(stdout=FILE, file_size_limit=lambda context, text=text:
+                text.shortest_length(context) - 1))
+    for args, text in [(["--help"], LINUX_USAGE), (["--version"], VERSION)]
 ]
 
 # The list keeps about a byte per line and saving renders the text through a buffer of 1 MiB
@@ -538,6 +564,14 @@ CARRIED_OVER = [
              (harness.directory_mode(0o777),
               harness.existing_file(RESULT, OLD_RESULT, 0o6755, owner=NOBODY)),
              (harness.has_mode(RESULT, 0o6755), harness.has_owner(RESULT, NOBODY)),
+             Launch(unprivileged=True)),
+    # Only root may give a file capabilities: the file is written in place, which drops them as
+    # any overwrite does.
+    replaced("an ordinary user's own file with a capability is written in place", [RESULT],
+             (harness.directory_mode(0o777),
+              harness.existing_file(RESULT, OLD_RESULT, 0o644, owner=NOBODY),
+              harness.file_capability(RESULT, "cap_net_raw+ep"), harness.inode_recorded(RESULT)),
+             (harness.is_the_same_file(RESULT), harness.has_owner(RESULT, NOBODY)),
              Launch(unprivileged=True)),
     replaced("attributes the user may not read are kept by writing in place", [RESULT],
              (harness.directory_mode(0o777),
