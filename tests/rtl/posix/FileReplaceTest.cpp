@@ -420,6 +420,46 @@ TEST_F(ReplaceFileContentTest, ABegunReplacementMeetsWhatChangedMeanwhileAsAWhol
     }
 }
 
+// The file moved and the link at the name pointed to it in its new place while the text is
+// made: the text goes where the link leads at the save, and no file is made at the old place.
+TEST_F(ReplaceFileContentTest, ABegunReplacementGoesWhereTheLinkLeadsAtTheEnd) {
+    const std::string first = directory.File("a.txt");
+    const std::string moved = directory.File("b.txt");
+    WriteFileText(first, "old");
+    ASSERT_EQ(::symlink("a.txt", result.c_str()), 0);
+    rtl::TStringList lines;
+    FillNumbered(lines, 10);
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    begun->Append(NumberedText(1, 10), 10);
+    ASSERT_EQ(::rename(first.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::unlink(result.c_str()), 0);
+    ASSERT_EQ(::symlink("b.txt", result.c_str()), 0);
+    rtl::SaveLinesToFile(lines, result, begun.get());
+    EXPECT_EQ(ReadFileText(moved), NumberedText(1, 10) + "elapsed\r\n");
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_EQ(directory.EntryCount(), 2U);
+}
+
+// An attribute given to the old file while the text is made is carried over as one given
+// before.
+TEST_F(ReplaceFileContentTest, ABegunReplacementKeepsAnAttributeSetMeanwhile) {
+    WriteFileText(result, "old");
+    rtl::TStringList lines;
+    FillNumbered(lines, 10);
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    begun->Append(NumberedText(1, 10), 10);
+    if (::setxattr(result.c_str(), "user.origin", "run", 3, 0) != 0) {
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    }
+    rtl::SaveLinesToFile(lines, result, begun.get());
+    std::array<char, 8> value{};
+    ASSERT_EQ(::getxattr(result.c_str(), "user.origin", value.data(), value.size()), 3);
+    EXPECT_EQ(std::string(value.data(), 3), "run");
+    EXPECT_EQ(ReadFileText(result), NumberedText(1, 10) + "elapsed\r\n");
+}
+
 // The directory itself replaced while the text is made: the text goes where the path leads at
 // the save, as the whole replacement would put it, and nothing lands in the directory moved away.
 TEST_F(ReplaceFileContentTest, ABegunReplacementFollowsTheDirectoryThePathLeadsToAtTheEnd) {
