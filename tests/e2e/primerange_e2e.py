@@ -464,6 +464,14 @@ MEMORY_AT_START = [
             (harness.existing_file(RESULT, OLD_RESULT),), Launch(memory_for_loading_only=True)),
 ]
 
+# Only the time separator is taken from the locale: the system's texts stay untranslated.
+LOCALE_MESSAGES = [
+    failing("fi_FI: the time separator is the locale's, the system's text is not translated",
+            ["10", "20"], console(10, 20, lines=5, separator=b"."),
+            cannot_create("is a directory"), arrange=(harness.existing_directory(RESULT),),
+            launch=Launch(locale="fi_FI")),
+]
+
 LOCALE = [
     Case("time separator '.' of the locale", ["10", "20"], console(10, 20, separator=b"."),
          NOTHING, 0, {RESULT: result_file(TEN_TO_20)}, Launch(locale="fi_FI")),
@@ -505,6 +513,65 @@ CLOCK = [
              Launch(time_zone=":" + TOKYO, open_files_limit=limit))
     for limit in (5, 6)
 ]
+
+# The save's decision as an ordinary user meets it, whom the system holds to every mode: the
+# user's own files in a directory the user may write, unless told otherwise.
+USERS_GROUP = 100
+UNPRIVILEGED = Launch(unprivileged=True)
+OWN_DIRECTORY = harness.directory_mode(0o777)
+
+
+def own_file(mode: int = 0o644, group: int = None) -> tuple:
+    return (harness.existing_file(RESULT, OLD_RESULT, mode, owner=NOBODY, group=group),
+            harness.inode_recorded(RESULT))
+
+
+ORDINARY_USER = [
+    failing("a directory the user may write at the result name", ["10", "20"],
+            UP_TO_ELAPSED_10_TO_20, cannot_create("is a directory"),
+            arrange=(OWN_DIRECTORY, harness.existing_directory(RESULT),
+                     harness.path_mode(RESULT, 0o777)),
+            launch=UNPRIVILEGED, checks=(harness.is_empty_directory(RESULT),)),
+    failing("the user's own file that the user may read but not write stays as it was",
+            ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("access denied"),
+            {RESULT: Expect(OLD_RESULT)}, (OWN_DIRECTORY, *own_file(0o444)), UNPRIVILEGED,
+            (harness.has_mode(RESULT, 0o444), harness.is_the_same_file(RESULT))),
+    replaced("the user's own file that the user may write but not read is replaced", [RESULT],
+             (OWN_DIRECTORY, *own_file(0o200)),
+             (harness.has_mode(RESULT, 0o200), harness.is_another_file(RESULT)), UNPRIVILEGED),
+    replaced("the user's own file in the user's own group is replaced", [RESULT],
+             (OWN_DIRECTORY, *own_file(0o640)),
+             (harness.is_another_file(RESULT), harness.has_owner(RESULT, NOBODY),
+              harness.has_mode(RESULT, 0o640)), UNPRIVILEGED),
+    replaced("the user's own file in a group the user is not in is written in place", [RESULT],
+             (OWN_DIRECTORY, *own_file(0o640, group=0)),
+             (harness.is_the_same_file(RESULT), harness.has_owner(RESULT, NOBODY, 0)),
+             UNPRIVILEGED),
+    replaced("the user's own file in a supplementary group of the user's is replaced", [RESULT],
+             (OWN_DIRECTORY, *own_file(0o640, group=USERS_GROUP)),
+             (harness.is_another_file(RESULT), harness.has_owner(RESULT, NOBODY, USERS_GROUP)),
+             Launch(unprivileged=True, supplementary_group=USERS_GROUP)),
+    replaced("the user's own file in a directory the user may not write is written in place",
+             [RESULT], (*own_file(0o644), harness.directory_mode(0o555)),
+             (harness.is_the_same_file(RESULT),), UNPRIVILEGED),
+    Case("the user's own file mounted over the result name gets the text", ["10", "20"],
+         console(10, 20), NOTHING, 0,
+         {"volume.txt": result_file(TEN_TO_20), RESULT: Expect(b"mount point\r\n")},
+         Launch(unprivileged=True, mounted_over_result="volume.txt"),
+         (OWN_DIRECTORY, harness.existing_file("volume.txt", OLD_RESULT, owner=NOBODY),
+          harness.existing_file(RESULT, b"mount point\r\n", owner=NOBODY))),
+    complete("no /proc: the temporary is named from the start, also for an ordinary user",
+             ["10", "20"], 10, 20, TEN_TO_20,
+             launch=Launch(unprivileged=True, without_proc=True), arrange=(OWN_DIRECTORY,)),
+]
+
+# A user who may start no more threads: the calling thread scans alone, to the same bytes.
+def threads_refused() -> list:
+    return [complete("no thread can be started: the same bytes from the calling thread alone",
+                     ["0", "2000000"], 0, 2000000, accepted(0, 2000000),
+                     launch=Launch(unprivileged=True, process_limit=1),
+                     arrange=(OWN_DIRECTORY,))]
+
 
 # What a careful editor would not replace by a rename is written in place.
 IN_PLACE = [
@@ -560,6 +627,14 @@ CARRIED_OVER = [
     replaced("a new file takes the directory's default access list as a plain create does",
              [RESULT], (harness.access_control_list(".", "u:nobody:rw,g:daemon:r", default=True),),
              (harness.attributes_as_a_plain_create(RESULT),)),
+    replaced("the sticky bit is kept", [RESULT], (harness.existing_file(RESULT, OLD_RESULT, 0o1644),),
+             (harness.has_mode(RESULT, 0o1644),)),
+    # Writing the text takes a file's capabilities away: they are given again after it.
+    replaced("a capability is carried over", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT, 0o755),
+              harness.file_capability(RESULT, "cap_net_raw+ep"), harness.inode_recorded(RESULT),
+              harness.attributes_recorded(RESULT)),
+             (harness.keeps_recorded_attributes(RESULT), harness.is_another_file(RESULT))),
     replaced("the owner's set-user-ID and set-group-ID bits are kept", [RESULT],
              (harness.directory_mode(0o777),
               harness.existing_file(RESULT, OLD_RESULT, 0o6755, owner=NOBODY)),
@@ -655,6 +730,15 @@ INTERRUPTED_SAVES = [
          (harness.existing_file(RESULT, OLD_RESULT),))
     for first, last, code in [(10, 20, "EPERM"), (10, 5, "EPERM"), (10, 20, "EXDEV")]
 ] + [
+    # The temporary is owned as the old file before the scan, where it has no name yet; without
+    # /proc it is named from its making, and the signals wait from then on.
+    interrupted("TERM as the unnamed temporary is given its owner: the run ends, the old file "
+                "stays", f"fchown:signal={int(signal.SIGTERM)}:when=1", -signal.SIGTERM,
+                Expect(OLD_RESULT), stdout=console(10, 20, lines=1)),
+    interrupted("no /proc, TERM as the named temporary is given its owner: the save completes",
+                f"fchown:signal={int(signal.SIGTERM)}:when=1", -signal.SIGTERM,
+                result_file(TEN_TO_20), without_proc=True),
+] + [
     interrupted("KILL while the new file is flushed: the old file stays",
                 "fsync:signal=KILL:when=1", -signal.SIGKILL, Expect(OLD_RESULT)),
     interrupted("KILL while the directory is synced: the new file is in place",
@@ -720,6 +804,9 @@ LINUX_GROUPS = {
     "memory_of_one_processor": memory_of_one_processor,
     "requests": REQUESTS,
     "clock": CLOCK,
+    "ordinary_user": ORDINARY_USER,
+    "threads_refused": threads_refused,
+    "locale_messages": LOCALE_MESSAGES,
 }
 ALL_GROUPS = {**GROUPS, **LINUX_GROUPS}
 
