@@ -479,12 +479,6 @@ def existing_directory(relative: str):
     return arrange
 
 
-def path_mode(relative: str, mode: int):
-    def arrange(place: Place):
-        os.chmod(place.directory / relative, mode)
-    return arrange
-
-
 def symbolic_link(relative: str, target: str):
     def arrange(place: Place):
         os.symlink(target, place.directory / relative)

@@ -527,10 +527,10 @@ def own_file(mode: int = 0o644, group: int = None) -> tuple:
 
 
 ORDINARY_USER = [
-    failing("a directory the user may write at the result name", ["10", "20"],
+    # Named as a directory, not as a file the user may not write.
+    failing("a directory of root's at the result name", ["10", "20"],
             UP_TO_ELAPSED_10_TO_20, cannot_create("is a directory"),
-            arrange=(OWN_DIRECTORY, harness.existing_directory(RESULT),
-                     harness.path_mode(RESULT, 0o777)),
+            arrange=(OWN_DIRECTORY, harness.existing_directory(RESULT)),
             launch=UNPRIVILEGED, checks=(harness.is_empty_directory(RESULT),)),
     failing("the user's own file that the user may read but not write stays as it was",
             ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("access denied"),

@@ -23,6 +23,7 @@
 #include <limits.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -325,6 +326,37 @@ TEST_F(ReplaceFileContentTest, ACallOfTheInPlaceOrUnreadableDirectorySaveFailsAs
         EXPECT_EQ(ReadFileText(file), row.left);
         EXPECT_EQ(place.EntryCount(), row.inPlace ? 2U : 1U);
     }
+}
+
+[[nodiscard]] bool IsUnderProc(const char* path) {
+    return std::string_view(path).starts_with("/proc/");
+}
+
+int AccessWithoutProc(int directory, const char* path, int mode, int flags) {
+    return IsUnderProc(path) ? Fails<ENOENT>() : ::faccessat(directory, path, mode, flags);
+}
+
+// Neither /proc nor a link from the descriptor alone, which older kernels refuse to a user
+// without CAP_DAC_READ_SEARCH.
+int LinkWithoutProcOrDescriptor(int fromDirectory, const char* from, int toDirectory,
+                                const char* to, int flags) {
+#ifdef AT_EMPTY_PATH
+    if ((flags & AT_EMPTY_PATH) != 0) {
+        return Fails<ENOENT>();
+    }
+#endif
+    return IsUnderProc(from) ? Fails<ENOENT>()
+                             : ::linkat(fromDirectory, from, toDirectory, to, flags);
+}
+
+// Where an unnamed temporary could not be named later, it is named from its making instead.
+TEST_F(ReplaceFileContentTest, WithoutProcOrALinkFromTheDescriptorTheTemporaryIsNamedEarly) {
+    WriteFileText(result, "old");
+    const ScopedReplacement fake(rtl::posix::Calls(), {.linkat = LinkWithoutProcOrDescriptor,
+                                                       .faccessat = AccessWithoutProc});
+    ReplaceText(result, "new\r\n");
+    EXPECT_EQ(ReadFileText(result), "new\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
 }
 
 // The text of lines numbered first to last, as a scan gives them.
