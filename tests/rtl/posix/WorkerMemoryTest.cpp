@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -20,10 +21,14 @@ namespace {
 
 // Whether any page of the stretch is mapped in this process.
 bool IsMapped(const std::byte* begin, std::size_t size) {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident((size + page - 1) / page);
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): mincore takes no const address.
-    return ::mincore(const_cast<std::byte*>(begin), size, resident.data()) == 0 || errno != ENOMEM;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = address / page * page;
+    const std::uintptr_t length = address + size - first;
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the page that holds begin.
+    return ::mincore(reinterpret_cast<void*>(first), length, resident.data()) == 0 ||
+           errno != ENOMEM;
 }
 
 TEST(MappedMemory, GivesZeroedPagesAndGivesThemBackToTheSystem) {
@@ -52,12 +57,18 @@ TEST(MappedMemory, ARefusedMappingIsAnEmptyBlock) {
     EXPECT_EQ(memory.Size(), 0U);
 }
 
-TEST(WorkerThread, RunsItsBodyBeforeItIsJoined) {
+TEST(WorkerThread, RunsItsBodyAndGivesItsStackBackAtTheJoin) {
     std::atomic<int> runs = 0;
+    std::atomic<const std::byte*> onStack = nullptr;
     {
-        const rtl::WorkerThread worker([&] { ++runs; });
+        const rtl::WorkerThread worker([&] {
+            const std::byte local{};
+            onStack = &local;
+            ++runs;
+        });
     }
     EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(IsMapped(onStack, 1));
 }
 
 // Lowers the process's address space to what it uses now, for the life of a test.
