@@ -178,6 +178,13 @@ class LinuxPlatform:
 
     def _limits(self, place, launch, context, environment) -> list:
         limits = []
+        if os.environ.get("PRIMERANGE_E2E_SANITIZED") == "1":
+            if launch.process_limit is not None:
+                raise harness.Skip("the executable is built with LeakSanitizer, which needs a "
+                                   "thread of its own to look for leaks at the end")
+            if launch.open_files_limit is not None:
+                raise harness.Skip("the executable is built with sanitizers, which need "
+                                   "descriptors of their own (a pipe to check memory)")
         if launch.process_limit is not None:
             limits.append(f"--nproc={launch.process_limit}")
         if launch.open_files_limit is not None:
