@@ -43,6 +43,8 @@ from pathlib import Path
 import e2e_harness as harness
 
 NOBODY = 65534
+# The first of the user numbers that no account has, for a run that needs a user of its own.
+LONE_USERS = 100000
 RUN_TIMEOUT = 60
 # How long lines that are due on a terminal may take to arrive there.
 LINE_WAIT = 10
@@ -111,7 +113,10 @@ class LinuxPlatform:
         if limits:
             prefix += ["prlimit", *limits, "--"]
         if launch.unprivileged:
-            prefix += self._unprivileged(place, launch.supplementary_group)
+            # A limit on processes counts every process of the user, so such a run gets a user
+            # of its own, which no other run shares.
+            user = NOBODY if launch.process_limit is None else LONE_USERS + os.getpid() % 50000
+            prefix += self._unprivileged(place, launch.supplementary_group, user)
         if launch.injected is not None:
             prefix += self._injecting(launch.injected)
             if os.environ.get("PRIMERANGE_E2E_SANITIZED") == "1":
@@ -246,10 +251,10 @@ class LinuxPlatform:
         return self._least_on_one[key]
 
     @staticmethod
-    def _unprivileged(place, supplementary_group=None) -> list:
-        """Root may write any file whatever its mode; the run then becomes user nobody, with
-        no group but its own and the supplementary one asked for. The case directory must be
-        reachable for that user."""
+    def _unprivileged(place, supplementary_group=None, user=NOBODY) -> list:
+        """Root may write any file whatever its mode; the run then becomes user (nobody unless
+        told), with no group but its own and the supplementary one asked for. The case
+        directory must be reachable for that user."""
         os.chmod(place.root, 0o755)
         if os.geteuid() != 0:
             if supplementary_group is not None:
@@ -257,7 +262,7 @@ class LinuxPlatform:
             return []
         groups = ("--clear-groups" if supplementary_group is None
                   else f"--groups={supplementary_group}")
-        return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", groups, "--"]
+        return ["setpriv", f"--reuid={user}", f"--regid={user}", groups, "--"]
 
     @staticmethod
     def _injecting(fault: str) -> list:
