@@ -190,6 +190,8 @@ class LinuxPlatform:
             if launch.open_files_limit is not None:
                 raise harness.Skip("the executable is built with sanitizers, which need "
                                    "descriptors of their own (a pipe to check memory)")
+        if launch.process_limit is not None and os.environ.get("PRIMERANGE_E2E_EMULATOR"):
+            raise harness.Skip("the emulator starts threads of its own, which the limit refuses")
         if launch.process_limit is not None:
             limits.append(f"--nproc={launch.process_limit}")
         if launch.open_files_limit is not None:

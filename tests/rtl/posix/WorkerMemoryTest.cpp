@@ -99,8 +99,8 @@ private:
 TEST(WorkerThread, AThreadThatCannotStartIsASystemError) {
     std::atomic<int> runs = 0;
     const NoMoreAddressSpace limit;
-    if (!limit.IsSet()) {
-        GTEST_SKIP() << "the address space cannot be limited here";
+    if (!limit.IsSet() || rtl::MappedMemory(rtl::WorkerThread::StackSize)) {
+        GTEST_SKIP() << "the address space cannot be limited here (an emulator keeps it)";
     }
     EXPECT_THROW(rtl::WorkerThread([&] { ++runs; }), std::system_error);
     EXPECT_EQ(runs, 0);
