@@ -634,23 +634,15 @@ def inode_recorded(relative: str):
     return arrange
 
 
-def is_the_same_file(relative: str):
-    """The file at relative is the one noted before the run: written in place, not replaced."""
+def is_written_in_place(relative: str, in_place: bool = True):
+    """The file at relative is the one noted before the run, written in place; with in_place
+    false, a new file that replaced it."""
     def check(place: Place):
-        before = place.received[(relative, "inode")]
-        after = os.stat(place.directory / relative).st_ino
-        if after != before:
-            return f"{relative}: expected the file written in place (inode {before}), got {after}"
-        return None
-    return check
-
-
-def is_another_file(relative: str):
-    """The file at relative is not the one noted before the run: replaced by a new file."""
-    def check(place: Place):
-        before = place.received[(relative, "inode")]
-        if os.stat(place.directory / relative).st_ino == before:
-            return f"{relative}: expected a new file in its place, got the old one written"
+        kept = os.stat(place.directory / relative).st_ino == place.received[(relative, "inode")]
+        if kept != in_place:
+            return (f"{relative}: expected " + ("the old file written in place" if in_place
+                                                 else "a new file in its place") +
+                    ", got " + ("the old one" if kept else "a new one"))
         return None
     return check
 

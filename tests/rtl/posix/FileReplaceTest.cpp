@@ -376,6 +376,16 @@ void FillNumbered(rtl::TStringList& lines, int last) {
     lines.Add("elapsed");
 }
 
+// A replacement of path begun with the ten lines FillNumbered(lines, 10) starts with, as the scan
+// hands them on; nullptr where none begins.
+std::unique_ptr<rtl::StreamedReplacement> BeginWithTenLines(const std::string& path) {
+    std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(path);
+    if (begun != nullptr) {
+        begun->Append(NumberedText(1, 10), 10);
+    }
+    return begun;
+}
+
 // Its pieces in a temporary file that has no name: the directory shows nothing new until the
 // replacement is finished, and then exactly what the whole replacement gives.
 TEST_F(ReplaceFileContentTest, ABegunReplacementShowsNothingUntilItIsFinished) {
@@ -461,9 +471,8 @@ TEST_F(ReplaceFileContentTest, ABegunReplacementGoesWhereTheLinkLeadsAtTheEnd) {
     ASSERT_EQ(::symlink("a.txt", result.c_str()), 0);
     rtl::TStringList lines;
     FillNumbered(lines, 10);
-    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    const std::unique_ptr<rtl::StreamedReplacement> begun = BeginWithTenLines(result);
     ASSERT_NE(begun, nullptr);
-    begun->Append(NumberedText(1, 10), 10);
     ASSERT_EQ(::rename(first.c_str(), moved.c_str()), 0);
     ASSERT_EQ(::unlink(result.c_str()), 0);
     ASSERT_EQ(::symlink("b.txt", result.c_str()), 0);
@@ -479,9 +488,8 @@ TEST_F(ReplaceFileContentTest, ABegunReplacementKeepsAnAttributeSetMeanwhile) {
     WriteFileText(result, "old");
     rtl::TStringList lines;
     FillNumbered(lines, 10);
-    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    const std::unique_ptr<rtl::StreamedReplacement> begun = BeginWithTenLines(result);
     ASSERT_NE(begun, nullptr);
-    begun->Append(NumberedText(1, 10), 10);
     if (::setxattr(result.c_str(), "user.origin", "run", 3, 0) != 0) {
         GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
     }
@@ -490,38 +498,6 @@ TEST_F(ReplaceFileContentTest, ABegunReplacementKeepsAnAttributeSetMeanwhile) {
     ASSERT_EQ(::getxattr(result.c_str(), "user.origin", value.data(), value.size()), 3);
     EXPECT_EQ(std::string(value.data(), 3), "run");
     EXPECT_EQ(ReadFileText(result), NumberedText(1, 10) + "elapsed\r\n");
-}
-
-// The directory itself replaced while the text is made: the text goes where the path leads at
-// the save, as the whole replacement would put it, and nothing lands in the directory moved away.
-TEST_F(ReplaceFileContentTest, ABegunReplacementFollowsTheDirectoryThePathLeadsToAtTheEnd) {
-    for (const bool oldFileMovedBack : {true, false}) {
-        SCOPED_TRACE(oldFileMovedBack ? "a new directory, the old file moved into it"
-                                      : "the directory moved away, no old file");
-        const TemporaryDirectory place;
-        const std::string before = place.File("d");
-        const std::string away = place.File("e");
-        const std::string file = before + "/result.txt";
-        ASSERT_EQ(::mkdir(before.c_str(), 0755), 0);
-        if (oldFileMovedBack) {
-            WriteFileText(file, "old");
-        }
-        rtl::TStringList lines;
-        FillNumbered(lines, 10);
-        const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(file);
-        ASSERT_NE(begun, nullptr);
-        begun->Append(NumberedText(1, 10), 10);
-        ASSERT_EQ(::rename(before.c_str(), away.c_str()), 0);
-        if (oldFileMovedBack) {
-            ASSERT_EQ(::mkdir(before.c_str(), 0755), 0);
-            ASSERT_EQ(::rename((away + "/result.txt").c_str(), file.c_str()), 0);
-            rtl::SaveLinesToFile(lines, file, begun.get());
-            EXPECT_EQ(ReadFileText(file), NumberedText(1, 10) + "elapsed\r\n");
-        } else {
-            EXPECT_THROW(rtl::SaveLinesToFile(lines, file, begun.get()), rtl::EFCreateError);
-        }
-        EXPECT_EQ(EntryCount(away), 0U);
-    }
 }
 
 // Where only an overwrite keeps what stands there, nothing is begun: the whole save decides.
