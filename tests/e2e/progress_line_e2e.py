@@ -44,10 +44,11 @@ START = [EMULATOR] if EMULATOR else []
 # The stop must come before the scan's end, even when a loaded machine lets this script send it
 # late, so the scan lasts a second or more whatever the number of processors it may use: forty
 # million numbers for each of them natively (fourteen million took half a second on a current
-# processor, too short for a busy machine), a quarter of a million emulated (many times
-# slower), some seconds there. Up to fifty processors, so the range stays within the scannable.
+# processor, too short for a busy machine), a million emulated (many times slower; a quarter of
+# a million took about a second under qemu-aarch64, again too short on a busy machine), some
+# seconds there. Up to fifty processors, so the range stays within the scannable.
 PROCESSORS = len(os.sched_getaffinity(0))
-TOP_COUNT = min(14, PROCESSORS) * 250000 if EMULATOR else min(50, PROCESSORS) * 40000000
+TOP_COUNT = min(14, PROCESSORS) * 1000000 if EMULATOR else min(50, PROCESSORS) * 40000000
 TOP_RANGE = [str(2147000000 - TOP_COUNT), "2147000000"]
 
 DRAWING = re.compile(rb"\r(\d{1,3}\.\d)% done, (\d+) lines, (\d+:)?\d+:\d\d elapsed, "
