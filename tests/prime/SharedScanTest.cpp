@@ -7,7 +7,7 @@
 #include "support/ListText.h"
 #include "support/RecordedText.h"
 
-#include "tools/SmallestFactorSieve.h"
+#include "reference/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 
