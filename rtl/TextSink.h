@@ -7,7 +7,7 @@
 
 namespace rtl {
 
-// Takes pieces of a text in order, one caller at a time. A piece that cannot be taken ends the
+// Takes pieces of a text in order, from one caller at a time. A piece that cannot be taken ends the
 // taking for good: the text is then wanted whole at a later moment, where its failure is met
 // again and reported.
 class TextSink {
@@ -23,7 +23,9 @@ public:
     // no longer takes pieces. Never raises.
     virtual void Append(std::span<const char> piece, std::size_t lines) noexcept = 0;
 
-    // Stops the taking, as a failure would: the text is to be given whole later. Never raises.
+    // Stops the taking, as a failure would, and gives back at once what the pieces taken hold:
+    // the text is to be given whole later. May come from any thread, also while a piece is
+    // being appended, which it then waits for. Never raises.
     virtual void Abandon() noexcept = 0;
 
 protected:

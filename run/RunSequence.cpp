@@ -51,7 +51,9 @@ void RunSequence(char timeSeparator) {
     const std::string executable = rtl::GetArgument(0);
     const std::string resultPath = Concat({rtl::DirectoryOf(executable), ResultFileName});
     // The file takes the lines as they are found, so that little is left to write after the
-    // scan; begun before the first clock reading, so that the elapsed time stays the scan's.
+    // scan; begun before the first clock reading, so that the elapsed time stays the scan's, and
+    // after the clock has what it needs, which the descriptors the save holds could take away.
+    PrepareLocalClock();
     const std::unique_ptr<rtl::StreamedReplacement> streamed =
         BeginResultFile(first, last, resultPath);
 

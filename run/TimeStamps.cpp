@@ -86,6 +86,10 @@ TimeOfDay TimeOfDayOf(const rtl::ClockFields& clock) {
                                   clock.second * MillisecondsPerSecond + clock.millisecond);
 }
 
+void PrepareLocalClock() noexcept {
+    static_cast<void>(rtl::LocalClockFields());
+}
+
 TimeOfDay ReadTimeOfDay() {
     return TimeOfDayOf(rtl::LocalClockFields());
 }

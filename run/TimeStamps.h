@@ -22,6 +22,11 @@ using TimeOfDay = std::int32_t;
 // a field is out of its range.
 [[nodiscard]] TimeOfDay TimeOfDayOf(const rtl::ClockFields& clock);
 
+// Reads the local clock once and forgets the reading, so that what the system needs for the local
+// time (a time zone's file) is in hand before the run holds descriptors of its own: with few
+// descriptors to spare, it could not be opened later, and the times would be UTC's. Never fails.
+void PrepareLocalClock() noexcept;
+
 // The local time of day now; raises as TimeOfDayOf does.
 [[nodiscard]] TimeOfDay ReadTimeOfDay();
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <mutex>
 #include <utility>
 
 namespace rtl {
@@ -49,6 +50,7 @@ public:
     [[nodiscard]] std::uint64_t BytesTaken() const noexcept override { return bytes_; }
 
     void Append(std::span<const char> piece, std::size_t lines) noexcept override {
+        const std::scoped_lock exclusive(lock_);
         if (!taking_) {
             return;
         }
@@ -62,10 +64,19 @@ public:
         lines_ += lines;
     }
 
-    void Abandon() noexcept override { taking_ = false; }
+    // May come from another thread than the pieces, while one is written: it waits for that
+    // write, then gives the disk's room back at once, as a failed piece does.
+    void Abandon() noexcept override {
+        const std::scoped_lock exclusive(lock_);
+        Drop();
+    }
 
+    // The file and the directory that holds it must both be the ones the temporary was made
+    // for: a rename in a directory moved away would put the text where the path no longer leads.
     bool Finish(TextSource& rest) override {
-        if (!taking_ || !posix::IsSameReplacement(decision_, posix::DecideReplacement(path_))) {
+        const ReplaceDecision now = posix::DecideReplacement(path_);
+        if (!taking_ || !posix::IsSameReplacement(decision_, now) ||
+            !replacement_.IsMadeIn(now.location.directory)) {
             Drop();
             return false;
         }
@@ -83,6 +94,7 @@ private:
     const std::string path_;
     const ReplaceDecision decision_;
     posix::TemporaryReplacement replacement_;
+    std::mutex lock_; // the temporary's writes against its dropping
     std::atomic<bool> taking_ = false;
     std::uint64_t lines_ = 0;
     std::uint64_t bytes_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace rtl::posix {
 
@@ -27,6 +28,14 @@ int OpenDirectory(const std::string& path, bool& syncable, int& failure) {
 
 TargetDirectory::TargetDirectory(const std::string& path)
     : fd_(OpenDirectory(path, syncable_, failure_)) {}
+
+bool TargetDirectory::IsAt(const std::string& path) const noexcept {
+    struct stat opened {};
+    struct stat now {};
+    return fd_.Get() >= 0 && Calls().fstat(fd_.Get(), &opened) == 0 &&
+           Calls().stat(path.c_str(), &now) == 0 && opened.st_dev == now.st_dev &&
+           opened.st_ino == now.st_ino;
+}
 
 int TargetDirectory::Sync(int file) const noexcept {
     if (syncable_) {

@@ -23,6 +23,10 @@ public:
     // Whether it was opened for reading, so that it can be synced itself.
     [[nodiscard]] bool IsSyncable() const noexcept { return syncable_; }
 
+    // Whether the directory at path now is the one opened: one moved away, with another put in
+    // its place, is not. False where either cannot be asked.
+    [[nodiscard]] bool IsAt(const std::string& path) const noexcept;
+
     // Makes a rename in it durable: syncs it, or where it cannot be read, the whole file system
     // through file, a descriptor of a file on it. Gives 0 or the errno of the sync.
     [[nodiscard]] int Sync(int file) const noexcept;

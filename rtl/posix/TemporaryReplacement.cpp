@@ -118,9 +118,11 @@ void TemporaryReplacement::Complete(TextSource& rest) {
 
 // An unnamed temporary vanishes with the process; once named, an interruption before the rename
 // would leave it behind, and one before the directory's sync would leave the rename undurable.
-// So the ending signals wait from just before the naming to the sync: milliseconds.
+// So the ending signals wait from just before the naming to the sync, or, where the naming or
+// the rename fails, until the named temporary is gone again: milliseconds.
 void TemporaryReplacement::MoveIntoPlace() {
     const HeldSignals held;
+    const DiscardedUnlessMoved discarded(temporary_);
     const FileDescriptor onFileSystem(
         directory_.IsSyncable() ? -1 : Calls().fcntl(temporary_.Descriptor(), F_DUPFD_CLOEXEC, 0));
     if (const int failure = temporary_.NameAndClose(); failure != 0) {

@@ -26,6 +26,12 @@ public:
 
     [[nodiscard]] TemporaryFile& Temporary() noexcept { return temporary_; }
 
+    // Whether the temporary stands in the directory at path now, where a rename puts it over
+    // the file the path leads to.
+    [[nodiscard]] bool IsMadeIn(const std::string& path) const noexcept {
+        return directory_.IsAt(path);
+    }
+
     // Writes rest after what the temporary holds, gives it the old file's mode, makes it durable
     // and moves it over the target; a failure leaves no temporary behind, at once. Raises
     // EWriteError or EFCreateError as the step that fails calls for, and whatever rest raises.

@@ -11,7 +11,9 @@
 // of them each second (its lazy writer), so the final flush finds less left; under Wine only
 // the Linux kernel's own writeback does, and the final flush writes what it left.
 #include "rtl/FileReplace.h"
+#include "rtl/PathText.h"
 #include "windows/ExistingFile.h"
+#include "windows/FileHandle.h"
 #include "windows/FileIdentity.h"
 #include "windows/FileWriters.h"
 #include "windows/ReplaceDecision.h"
@@ -21,6 +23,7 @@
 #include "windows/WindowsApi.h"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -44,6 +47,31 @@ using windows::TemporaryFile;
     }
     const std::optional<FileIdentity> identity = windows::IdentityOf(now.file.Get());
     return identity && windows::IsSameIdentity(*identity, *before);
+}
+
+// What stays with a directory when it is moved: its volume and its index there.
+struct DirectoryIdentity {
+    DWORD volume = 0;
+    std::uint64_t index = 0;
+
+    bool operator==(const DirectoryIdentity&) const = default;
+};
+
+// The identity of the directory that holds the file at path; none where it cannot be asked.
+[[nodiscard]] std::optional<DirectoryIdentity> DirectoryIdentityOf(const std::wstring& path) {
+    const std::wstring directory(DirectoryOf(std::wstring_view(path)));
+    // No access but to its attributes, shared every way: it keeps nobody from the directory.
+    const windows::FileHandle opened(windows::Calls().createFileW(
+        directory.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!opened.IsOpen() ||
+        windows::Calls().getFileInformationByHandle(opened.Get(), &information) == FALSE) {
+        return std::nullopt;
+    }
+    return DirectoryIdentity{.volume = information.dwVolumeSerialNumber,
+                             .index = (std::uint64_t{information.nFileIndexHigh} << 32U) |
+                                      information.nFileIndexLow};
 }
 
 // Holds a lock exclusively for its scope.
@@ -78,6 +106,10 @@ public:
     // Makes the temporary and gives it the old file's identity, as the whole save would; false
     // where either fails.
     [[nodiscard]] bool Begin() {
+        directory_ = DirectoryIdentityOf(Destination());
+        if (!directory_) {
+            return false;
+        }
         temporary_.emplace(Destination());
         taking_ = windows::PrepareStandIn(*temporary_, identity_);
         return taking_;
@@ -122,6 +154,7 @@ private:
 
     const std::wstring target_;
     const std::optional<FileIdentity> identity_;
+    std::optional<DirectoryIdentity> directory_; // the one the temporary stands in
     std::optional<TemporaryFile> temporary_;
     SRWLOCK lock_ = SRWLOCK_INIT; // the temporary's writes against its dropping
     std::atomic<bool> taking_ = false;
@@ -131,15 +164,17 @@ private:
 
 // The file is opened as the whole save opens it, but once: where it is held, read-only or
 // otherwise changed, the whole save meets that at its own moment and waits out a hold as it
-// always does. It is held, as there, while the directory is asked whether it still takes a new
-// file: where it no longer does, the whole save writes the file in place.
+// always does. It is held, as there, while the directory is asked whether it is still the one
+// the temporary stands in (a directory put in the place of one moved away is not) and still
+// takes a new file: where it no longer does, the whole save writes the file in place.
 bool TemporaryReplacement::Finish(TextSource& rest) {
     if (!taking_) {
         Drop();
         return false;
     }
     OpenedFile existing = windows::OpenForOverwrite(target_, Sharing::NotWaited);
-    if (!IsUnchanged(existing, identity_) || TemporaryFile(Destination()).Failure() != 0) {
+    if (!IsUnchanged(existing, identity_) || DirectoryIdentityOf(Destination()) != directory_ ||
+        TemporaryFile(Destination()).Failure() != 0) {
         Drop();
         return false;
     }

@@ -213,7 +213,13 @@ class Launch:
     # same arguments completes on one processor.
     memory_over_one_processor: Optional[int] = None
     unprivileged: bool = False
+    # With unprivileged: a group the user belongs to besides its own.
+    supplementary_group: Optional[int] = None
+    # How many processes and threads the run's user may have in all.
+    process_limit: Optional[int] = None
     locale: Optional[str] = None  # name of a locale to run under, built for the run if need be
+    time_zone: Optional[str] = None  # the run's TZ
+    open_files_limit: Optional[int] = None  # how many descriptors the run may have open
     # With stdout a terminal: once this many lines have reached it, the run is interrupted as
     # by the terminal's interrupt key.
     interrupt_after_lines: Optional[int] = None
@@ -403,7 +409,9 @@ def run_group(cases: list, platform, executable: Path) -> int:
 
 # Arrangements and checks shared by the case tables.
 
-def existing_file(relative: str, content: bytes, mode: int = 0o644, owner: Optional[int] = None):
+def existing_file(relative: str, content: bytes, mode: int = 0o644, owner: Optional[int] = None,
+                  group: Optional[int] = None):
+    """A file of the given owner and group (the owner's number unless told)."""
     def arrange(place: Place):
         path = place.directory / relative
         path.parent.mkdir(parents=True, exist_ok=True)
@@ -411,7 +419,7 @@ def existing_file(relative: str, content: bytes, mode: int = 0o644, owner: Optio
         if owner is not None:
             if os.geteuid() != 0:
                 raise Skip("giving a file to another owner needs root")
-            os.chown(path, owner, owner)
+            os.chown(path, owner, owner if group is None else group)
         os.chmod(path, mode)  # after the owner, whose change would drop set-ID bits
     return arrange
 
@@ -492,11 +500,14 @@ def has_mode(relative: str, mode: int):
     return check
 
 
-def has_owner(relative: str, owner: int):
+def has_owner(relative: str, owner: int, group: Optional[int] = None):
+    """The file's owner, and its group (the owner's number unless told)."""
+    group = owner if group is None else group
+
     def check(place: Place):
         status = os.stat(place.directory / relative)
-        if (status.st_uid, status.st_gid) != (owner, owner):
-            return (f"{relative}: expected owner {owner}:{owner}, "
+        if (status.st_uid, status.st_gid) != (owner, group):
+            return (f"{relative}: expected owner {owner}:{group}, "
                     f"got {status.st_uid}:{status.st_gid}")
         return None
     return check
@@ -607,6 +618,41 @@ def _run_tool(place: Place, command: list, purpose: str):
     done = subprocess.run(command, cwd=place.directory, capture_output=True, text=True)
     if done.returncode != 0:
         raise Skip(f"cannot {purpose} here: {done.stderr.strip()}")
+
+
+def file_capability(relative: str, capabilities: str):
+    """Gives the file capabilities (in setcap's words), which only root may give."""
+    def arrange(place: Place):
+        _run_tool(place, ["setcap", capabilities, relative], "give a file capabilities")
+    return arrange
+
+
+def inode_recorded(relative: str):
+    """Notes which file stands at relative before the run."""
+    def arrange(place: Place):
+        place.received[(relative, "inode")] = os.stat(place.directory / relative).st_ino
+    return arrange
+
+
+def is_the_same_file(relative: str):
+    """The file at relative is the one noted before the run: written in place, not replaced."""
+    def check(place: Place):
+        before = place.received[(relative, "inode")]
+        after = os.stat(place.directory / relative).st_ino
+        if after != before:
+            return f"{relative}: expected the file written in place (inode {before}), got {after}"
+        return None
+    return check
+
+
+def is_another_file(relative: str):
+    """The file at relative is not the one noted before the run: replaced by a new file."""
+    def check(place: Place):
+        before = place.received[(relative, "inode")]
+        if os.stat(place.directory / relative).st_ino == before:
+            return f"{relative}: expected a new file in its place, got the old one written"
+        return None
+    return check
 
 
 def append_only_directory():

@@ -88,6 +88,8 @@ class LinuxPlatform:
         environment = {name: value for name, value in os.environ.items()
                        if not name.startswith("LC_") and name not in ("LANG", "LOCPATH")}
         environment["LC_ALL"] = "C"
+        if launch.time_zone is not None:
+            environment["TZ"] = launch.time_zone
         command, directory = self._start_command(place, launch, environment)
         real_directory = place.received.get(harness.REAL_DIRECTORY)
         if real_directory is not None and len(real_directory) >= os.pathconf("/", "PC_PATH_MAX"):
@@ -109,7 +111,7 @@ class LinuxPlatform:
         if limits:
             prefix += ["prlimit", *limits, "--"]
         if launch.unprivileged:
-            prefix += self._unprivileged(place)
+            prefix += self._unprivileged(place, launch.supplementary_group)
         if launch.injected is not None:
             prefix += self._injecting(launch.injected)
             if os.environ.get("PRIMERANGE_E2E_SANITIZED") == "1":
@@ -176,6 +178,10 @@ class LinuxPlatform:
 
     def _limits(self, place, launch, context, environment) -> list:
         limits = []
+        if launch.process_limit is not None:
+            limits.append(f"--nproc={launch.process_limit}")
+        if launch.open_files_limit is not None:
+            limits.append(f"--nofile={launch.open_files_limit}")
         if launch.file_size_limit is not None:
             size = launch.file_size_limit
             limits.append(f"--fsize={context['file size limit'] if callable(size) else size}")
@@ -233,13 +239,18 @@ class LinuxPlatform:
         return self._least_on_one[key]
 
     @staticmethod
-    def _unprivileged(place) -> list:
-        """Root may write any file whatever its mode; the run then becomes user nobody. The
-        case directory must be reachable for that user."""
+    def _unprivileged(place, supplementary_group=None) -> list:
+        """Root may write any file whatever its mode; the run then becomes user nobody, with
+        no group but its own and the supplementary one asked for. The case directory must be
+        reachable for that user."""
         os.chmod(place.root, 0o755)
         if os.geteuid() != 0:
+            if supplementary_group is not None:
+                raise harness.Skip("only root can give a run a group of its choice")
             return []
-        return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--"]
+        groups = ("--clear-groups" if supplementary_group is None
+                  else f"--groups={supplementary_group}")
+        return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", groups, "--"]
 
     @staticmethod
     def _injecting(fault: str) -> list:

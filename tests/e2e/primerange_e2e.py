@@ -7,10 +7,14 @@ Exit status 0 when every case of the group passes, 1 on a failure, 77 when none 
 """
 
 import argparse
+import datetime
 import importlib.util
+import os
 import re
 import signal
 import sys
+import time
+import zoneinfo
 from pathlib import Path
 
 import e2e_harness as harness
@@ -45,10 +49,10 @@ def line(*parts) -> Expect:
 
 # The console report.
 
-def clock_time(separator: bytes) -> Field:
+def clock_time(separator: bytes, name: str = None) -> Field:
     s = re.escape(separator)
     return Field(rb"([01]\d|2[0-3])" + s + rb"[0-5]\d" + s + rb"[0-5]\d" + s + rb"\d{3}",
-                 shortest=9 + 3 * len(separator))
+                 shortest=9 + 3 * len(separator), name=name)
 
 
 def elapsed_line(separator: bytes) -> Field:
@@ -64,8 +68,8 @@ def console(first: int, last: int, lines: int = 8, separator: bytes = b":") -> E
         line(b"this tool saves prime numbers in a file: call it for e.g. with ", Ref("executable"),
              b' "1000" "5000"'),
         line(b"the range you want is: %d to %d" % (first, last)),
-        line(b"performance start is: ", clock_time(separator)),
-        line(b"performance stop is: ", clock_time(separator)),
+        line(b"performance start is: ", clock_time(separator, "start time")),
+        line(b"performance stop is: ", clock_time(separator, "stop time")),
         line(elapsed_line(separator)),
         line(b"calculated from telvoro starter ", Ref("executable")),
         line(b"prime numbers are in file vorantek30_dos_lumbra.txt"),
@@ -158,6 +162,14 @@ COMPLETE_RUNS = [complete(*row) for row in [
 ]
 
 
+def link_chain(links: int, target: str) -> tuple:
+    """Arrangements of links links from the result name to target: the result name, then
+    link-2 to link-N."""
+    names = [RESULT] + [f"link-{number}" for number in range(2, links + 1)] + [target]
+    return tuple(harness.symbolic_link(name, following)
+                 for name, following in zip(names, names[1:]))
+
+
 def replaced(name: str, files: list, arrange: tuple = (), checks: tuple = (),
              launch: Launch = Launch()) -> Case:
     """A run of 10 to 20 that replaces what stands at the result file's name."""
@@ -204,6 +216,10 @@ RESULT_FILES = [
               harness.symbolic_link(RESULT, "middle.txt")),
              (harness.is_link_to(RESULT, "middle.txt"),
               harness.is_link_to("middle.txt", "target.txt"))),
+    # The system follows 40 links in a path and no more; so does the save.
+    replaced("a chain of 40 links is followed", ["target.txt"],
+             (harness.existing_file("target.txt", OLD_RESULT), *link_chain(40, "target.txt")),
+             (harness.is_link_to(RESULT, "link-2"),)),
     replaced("a dangling link: the file it names is made", ["made.txt"],
              (harness.symbolic_link(RESULT, "made.txt"),),
              (harness.is_link_to(RESULT, "made.txt"), harness.has_mode("made.txt", 0o644))),
@@ -312,6 +328,9 @@ FILE_FAILURES = [
             cannot_create("is a directory"),
             arrange=(harness.existing_directory("target"), harness.symbolic_link(RESULT, "target")),
             checks=(harness.is_link_to(RESULT, "target"), harness.is_empty_directory("target"))),
+    failing("a chain of 41 links", ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("link loop"),
+            {"target.txt": Expect(OLD_RESULT)},
+            (harness.existing_file("target.txt", OLD_RESULT), *link_chain(41, "target.txt"))),
     failing("a link at the result name to itself", ["10", "20"], UP_TO_ELAPSED_10_TO_20,
             cannot_create("link loop"), arrange=(harness.symbolic_link(RESULT, RESULT),),
             checks=(harness.is_link_to(RESULT, RESULT),)),
@@ -366,6 +385,10 @@ def requests(usage: Expect, help_forms: list, not_help: list) -> list:
         (["--help", "5"], b"--help"),
         (["--version", "5"], b"--version"),
         (["5", "--help"], b"--help"),
+        # A switch with something after it is no switch.
+        (["--versionx"], b"--versionx"),
+        (["--help5"], b"--help5"),
+        (["-hh"], b"-hh"),
         *((form, form[0].encode()) for form in not_help),
     ]]
     return [Case(" ".join(args) or "no arguments", args, stdout, stderr, status, {})
@@ -390,6 +413,13 @@ REQUESTS = requests(LINUX_USAGE, [["--help"], ["-h"]],
         (["--help"], "stdout a pipe without reader", BROKEN_PIPE, "reader gone"),
         (["-h"], "stdout closed", CLOSED, "no standard output"),
     ]
+] + [
+    # Only the last piece of the text fails, the one written as the program ends.
+    Case(f"{args[0]}, a file size limit one byte short of the text", args,
+         text.first("file size limit"), failure(b"EInOutError", b"I/O error 27."), 1, {},
+         Launch(stdout=FILE, file_size_limit=lambda context, text=text:
+                text.shortest_length(context) - 1))
+    for args, text in [(["--help"], LINUX_USAGE), (["--version"], VERSION)]
 ]
 
 # The list keeps about a byte per line and saving renders the text through a buffer of 1 MiB
@@ -434,10 +464,117 @@ MEMORY_AT_START = [
             (harness.existing_file(RESULT, OLD_RESULT),), Launch(memory_for_loading_only=True)),
 ]
 
+# Only the time separator is taken from the locale: the system's texts stay untranslated.
+LOCALE_MESSAGES = [
+    failing("fi_FI: the time separator is the locale's, the system's text is not translated",
+            ["10", "20"], console(10, 20, lines=5, separator=b"."),
+            cannot_create("is a directory"), arrange=(harness.existing_directory(RESULT),),
+            launch=Launch(locale="fi_FI")),
+]
+
 LOCALE = [
     Case("time separator '.' of the locale", ["10", "20"], console(10, 20, separator=b"."),
          NOTHING, 0, {RESULT: result_file(TEN_TO_20)}, Launch(locale="fi_FI")),
 ]
+
+def shows_hours_of(zone_file: str):
+    """A check that the start and stop lines show the hour of the zone in zone_file at some
+    moment of the last RUN_SPAN seconds."""
+    def check(place: harness.Place):
+        with open(zone_file, "rb") as data:
+            zone = zoneinfo.ZoneInfo.from_file(data)
+        now = time.time()
+        hours = {datetime.datetime.fromtimestamp(moment, zone).hour
+                 for moment in range(int(now) - RUN_SPAN, int(now) + 2)}
+        for name in ("start time", "stop time"):
+            shown = int(place.captures[name][:2])
+            if shown not in hours:
+                return f"{name} shows hour {shown}, not one of {sorted(hours)} of {zone_file}"
+        return None
+    return check
+
+
+def needs_zone_file(zone_file: str):
+    def arrange(place: harness.Place):
+        if not os.path.isfile(zone_file):
+            raise harness.Skip(f"no time zone file {zone_file} here")
+    return arrange
+
+
+RUN_SPAN = 120
+TOKYO = "/usr/share/zoneinfo/Asia/Tokyo"
+
+# The local time comes from the zone's file, read before the save holds descriptors of its own:
+# with only a few to spare, the times are still the zone's, not UTC's.
+CLOCK = [
+    replaced(f"a time zone's file and {limit} descriptors: the zone's hours", [RESULT],
+             (needs_zone_file(TOKYO), harness.existing_file(RESULT, OLD_RESULT)),
+             (shows_hours_of(TOKYO),),
+             Launch(time_zone=":" + TOKYO, open_files_limit=limit))
+    for limit in (5, 6)
+]
+
+# The save's decision as an ordinary user meets it, whom the system holds to every mode: the
+# user's own files in a directory the user may write, unless told otherwise.
+USERS_GROUP = 100
+UNPRIVILEGED = Launch(unprivileged=True)
+OWN_DIRECTORY = harness.directory_mode(0o777)
+
+
+def own_file(mode: int = 0o644, group: int = None) -> tuple:
+    return (harness.existing_file(RESULT, OLD_RESULT, mode, owner=NOBODY, group=group),
+            harness.inode_recorded(RESULT))
+
+
+ORDINARY_USER = [
+    # Named as a directory, not as a file the user may not write.
+    failing("a directory of root's at the result name", ["10", "20"],
+            UP_TO_ELAPSED_10_TO_20, cannot_create("is a directory"),
+            arrange=(OWN_DIRECTORY, harness.existing_directory(RESULT)),
+            launch=UNPRIVILEGED, checks=(harness.is_empty_directory(RESULT),)),
+    failing("the user's own file that the user may read but not write stays as it was",
+            ["10", "20"], UP_TO_ELAPSED_10_TO_20, cannot_create("access denied"),
+            {RESULT: Expect(OLD_RESULT)}, (OWN_DIRECTORY, *own_file(0o444)), UNPRIVILEGED,
+            (harness.has_mode(RESULT, 0o444), harness.is_the_same_file(RESULT))),
+    replaced("the user's own file that the user may write but not read is replaced", [RESULT],
+             (OWN_DIRECTORY, *own_file(0o200)),
+             (harness.has_mode(RESULT, 0o200), harness.is_another_file(RESULT)), UNPRIVILEGED),
+    replaced("the user's own file in the user's own group is replaced", [RESULT],
+             (OWN_DIRECTORY, *own_file(0o640)),
+             (harness.is_another_file(RESULT), harness.has_owner(RESULT, NOBODY),
+              harness.has_mode(RESULT, 0o640)), UNPRIVILEGED),
+    replaced("the user's own file in a group the user is not in is written in place", [RESULT],
+             (OWN_DIRECTORY, *own_file(0o640, group=0)),
+             (harness.is_the_same_file(RESULT), harness.has_owner(RESULT, NOBODY, 0)),
+             UNPRIVILEGED),
+    replaced("the user's own file in a supplementary group of the user's is replaced", [RESULT],
+             (OWN_DIRECTORY, *own_file(0o640, group=USERS_GROUP)),
+             (harness.is_another_file(RESULT), harness.has_owner(RESULT, NOBODY, USERS_GROUP)),
+             Launch(unprivileged=True, supplementary_group=USERS_GROUP)),
+    replaced("the user's own file in a directory the user may not write is written in place",
+             [RESULT], (*own_file(0o644), harness.directory_mode(0o555)),
+             (harness.is_the_same_file(RESULT),), UNPRIVILEGED),
+    Case("the user's own file mounted over the result name gets the text", ["10", "20"],
+         console(10, 20), NOTHING, 0,
+         {"volume.txt": result_file(TEN_TO_20), RESULT: Expect(b"mount point\r\n")},
+         Launch(unprivileged=True, mounted_over_result="volume.txt"),
+         (OWN_DIRECTORY, harness.existing_file("volume.txt", OLD_RESULT, owner=NOBODY),
+          harness.existing_file(RESULT, b"mount point\r\n", owner=NOBODY))),
+    complete("a directory the user may write and search but not read: its file system synced",
+             ["10", "20"], 10, 20, TEN_TO_20, launch=UNPRIVILEGED,
+             arrange=(harness.directory_mode(0o333),)),
+    complete("no /proc: the temporary is named from the start, also for an ordinary user",
+             ["10", "20"], 10, 20, TEN_TO_20,
+             launch=Launch(unprivileged=True, without_proc=True), arrange=(OWN_DIRECTORY,)),
+]
+
+# A user who may start no more threads: the calling thread scans alone, to the same bytes.
+def threads_refused() -> list:
+    return [complete("no thread can be started: the same bytes from the calling thread alone",
+                     ["0", "2000000"], 0, 2000000, accepted(0, 2000000),
+                     launch=Launch(unprivileged=True, process_limit=1),
+                     arrange=(OWN_DIRECTORY,))]
+
 
 # What a careful editor would not replace by a rename is written in place.
 IN_PLACE = [
@@ -493,10 +630,26 @@ CARRIED_OVER = [
     replaced("a new file takes the directory's default access list as a plain create does",
              [RESULT], (harness.access_control_list(".", "u:nobody:rw,g:daemon:r", default=True),),
              (harness.attributes_as_a_plain_create(RESULT),)),
+    replaced("the sticky bit is kept", [RESULT], (harness.existing_file(RESULT, OLD_RESULT, 0o1644),),
+             (harness.has_mode(RESULT, 0o1644),)),
+    # Writing the text takes a file's capabilities away: they are given again after it.
+    replaced("a capability is carried over", [RESULT],
+             (harness.existing_file(RESULT, OLD_RESULT, 0o755),
+              harness.file_capability(RESULT, "cap_net_raw+ep"), harness.inode_recorded(RESULT),
+              harness.attributes_recorded(RESULT)),
+             (harness.keeps_recorded_attributes(RESULT), harness.is_another_file(RESULT))),
     replaced("the owner's set-user-ID and set-group-ID bits are kept", [RESULT],
              (harness.directory_mode(0o777),
               harness.existing_file(RESULT, OLD_RESULT, 0o6755, owner=NOBODY)),
              (harness.has_mode(RESULT, 0o6755), harness.has_owner(RESULT, NOBODY)),
+             Launch(unprivileged=True)),
+    # Only root may give a file capabilities: the file is written in place, which drops them as
+    # any overwrite does.
+    replaced("an ordinary user's own file with a capability is written in place", [RESULT],
+             (harness.directory_mode(0o777),
+              harness.existing_file(RESULT, OLD_RESULT, 0o644, owner=NOBODY),
+              harness.file_capability(RESULT, "cap_net_raw+ep"), harness.inode_recorded(RESULT)),
+             (harness.is_the_same_file(RESULT), harness.has_owner(RESULT, NOBODY)),
              Launch(unprivileged=True)),
     replaced("attributes the user may not read are kept by writing in place", [RESULT],
              (harness.directory_mode(0o777),
@@ -570,6 +723,25 @@ INTERRUPTED_SAVES = [
     for name, number in INTERRUPTING
     for step, call in [("emptied", "ftruncate"), ("flushed", "fsync")]
 ] + [
+    # The rename refused (an append-only old file, a busy or foreign target) with a signal
+    # waiting: the named temporary goes before the signal acts, also for the save after the scan.
+    Case(f"TERM at a rename refused with {code}, {first} to {last}: the run ends, the old file "
+         "stays",
+         [str(first), str(last)], console(first, last, lines=5), NOTHING, -signal.SIGTERM,
+         {RESULT: Expect(OLD_RESULT)},
+         Launch(stdout=TERMINAL, injected=f"renameat:error={code}:signal={int(signal.SIGTERM)}"),
+         (harness.existing_file(RESULT, OLD_RESULT),))
+    for first, last, code in [(10, 20, "EPERM"), (10, 5, "EPERM"), (10, 20, "EXDEV")]
+] + [
+    # The temporary is owned as the old file before the scan, where it has no name yet; without
+    # /proc it is named from its making, and the signals wait from then on.
+    interrupted("TERM as the unnamed temporary is given its owner: the run ends, the old file "
+                "stays", f"fchown:signal={int(signal.SIGTERM)}:when=1", -signal.SIGTERM,
+                Expect(OLD_RESULT), stdout=console(10, 20, lines=1)),
+    interrupted("no /proc, TERM as the named temporary is given its owner: the save completes",
+                f"fchown:signal={int(signal.SIGTERM)}:when=1", -signal.SIGTERM,
+                result_file(TEN_TO_20), without_proc=True),
+] + [
     interrupted("KILL while the new file is flushed: the old file stays",
                 "fsync:signal=KILL:when=1", -signal.SIGKILL, Expect(OLD_RESULT)),
     interrupted("KILL while the directory is synced: the new file is in place",
@@ -634,6 +806,10 @@ LINUX_GROUPS = {
     "memory_at_start": MEMORY_AT_START,
     "memory_of_one_processor": memory_of_one_processor,
     "requests": REQUESTS,
+    "clock": CLOCK,
+    "ordinary_user": ORDINARY_USER,
+    "threads_refused": threads_refused,
+    "locale_messages": LOCALE_MESSAGES,
 }
 ALL_GROUPS = {**GROUPS, **LINUX_GROUPS}
 

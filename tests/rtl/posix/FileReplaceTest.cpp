@@ -15,15 +15,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -324,6 +328,37 @@ TEST_F(ReplaceFileContentTest, ACallOfTheInPlaceOrUnreadableDirectorySaveFailsAs
     }
 }
 
+[[nodiscard]] bool IsUnderProc(const char* path) {
+    return std::string_view(path).starts_with("/proc/");
+}
+
+int AccessWithoutProc(int directory, const char* path, int mode, int flags) {
+    return IsUnderProc(path) ? Fails<ENOENT>() : ::faccessat(directory, path, mode, flags);
+}
+
+// Neither /proc nor a link from the descriptor alone, which older kernels refuse to a user
+// without CAP_DAC_READ_SEARCH.
+int LinkWithoutProcOrDescriptor(int fromDirectory, const char* from, int toDirectory,
+                                const char* to, int flags) {
+#ifdef AT_EMPTY_PATH
+    if ((flags & AT_EMPTY_PATH) != 0) {
+        return Fails<ENOENT>();
+    }
+#endif
+    return IsUnderProc(from) ? Fails<ENOENT>()
+                             : ::linkat(fromDirectory, from, toDirectory, to, flags);
+}
+
+// Where an unnamed temporary could not be named later, it is named from its making instead.
+TEST_F(ReplaceFileContentTest, WithoutProcOrALinkFromTheDescriptorTheTemporaryIsNamedEarly) {
+    WriteFileText(result, "old");
+    const ScopedReplacement fake(rtl::posix::Calls(), {.linkat = LinkWithoutProcOrDescriptor,
+                                                       .faccessat = AccessWithoutProc});
+    ReplaceText(result, "new\r\n");
+    EXPECT_EQ(ReadFileText(result), "new\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
 // The text of lines numbered first to last, as a scan gives them.
 std::string NumberedText(int first, int last) {
     std::string text;
@@ -417,6 +452,78 @@ TEST_F(ReplaceFileContentTest, ABegunReplacementMeetsWhatChangedMeanwhileAsAWhol
     }
 }
 
+// The file moved and the link at the name pointed to it in its new place while the text is
+// made: the text goes where the link leads at the save, and no file is made at the old place.
+TEST_F(ReplaceFileContentTest, ABegunReplacementGoesWhereTheLinkLeadsAtTheEnd) {
+    const std::string first = directory.File("a.txt");
+    const std::string moved = directory.File("b.txt");
+    WriteFileText(first, "old");
+    ASSERT_EQ(::symlink("a.txt", result.c_str()), 0);
+    rtl::TStringList lines;
+    FillNumbered(lines, 10);
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    begun->Append(NumberedText(1, 10), 10);
+    ASSERT_EQ(::rename(first.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::unlink(result.c_str()), 0);
+    ASSERT_EQ(::symlink("b.txt", result.c_str()), 0);
+    rtl::SaveLinesToFile(lines, result, begun.get());
+    EXPECT_EQ(ReadFileText(moved), NumberedText(1, 10) + "elapsed\r\n");
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_EQ(directory.EntryCount(), 2U);
+}
+
+// An attribute given to the old file while the text is made is carried over as one given
+// before.
+TEST_F(ReplaceFileContentTest, ABegunReplacementKeepsAnAttributeSetMeanwhile) {
+    WriteFileText(result, "old");
+    rtl::TStringList lines;
+    FillNumbered(lines, 10);
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    begun->Append(NumberedText(1, 10), 10);
+    if (::setxattr(result.c_str(), "user.origin", "run", 3, 0) != 0) {
+        GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+    }
+    rtl::SaveLinesToFile(lines, result, begun.get());
+    std::array<char, 8> value{};
+    ASSERT_EQ(::getxattr(result.c_str(), "user.origin", value.data(), value.size()), 3);
+    EXPECT_EQ(std::string(value.data(), 3), "run");
+    EXPECT_EQ(ReadFileText(result), NumberedText(1, 10) + "elapsed\r\n");
+}
+
+// The directory itself replaced while the text is made: the text goes where the path leads at
+// the save, as the whole replacement would put it, and nothing lands in the directory moved away.
+TEST_F(ReplaceFileContentTest, ABegunReplacementFollowsTheDirectoryThePathLeadsToAtTheEnd) {
+    for (const bool oldFileMovedBack : {true, false}) {
+        SCOPED_TRACE(oldFileMovedBack ? "a new directory, the old file moved into it"
+                                      : "the directory moved away, no old file");
+        const TemporaryDirectory place;
+        const std::string before = place.File("d");
+        const std::string away = place.File("e");
+        const std::string file = before + "/result.txt";
+        ASSERT_EQ(::mkdir(before.c_str(), 0755), 0);
+        if (oldFileMovedBack) {
+            WriteFileText(file, "old");
+        }
+        rtl::TStringList lines;
+        FillNumbered(lines, 10);
+        const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(file);
+        ASSERT_NE(begun, nullptr);
+        begun->Append(NumberedText(1, 10), 10);
+        ASSERT_EQ(::rename(before.c_str(), away.c_str()), 0);
+        if (oldFileMovedBack) {
+            ASSERT_EQ(::mkdir(before.c_str(), 0755), 0);
+            ASSERT_EQ(::rename((away + "/result.txt").c_str(), file.c_str()), 0);
+            rtl::SaveLinesToFile(lines, file, begun.get());
+            EXPECT_EQ(ReadFileText(file), NumberedText(1, 10) + "elapsed\r\n");
+        } else {
+            EXPECT_THROW(rtl::SaveLinesToFile(lines, file, begun.get()), rtl::EFCreateError);
+        }
+        EXPECT_EQ(EntryCount(away), 0U);
+    }
+}
+
 // Where only an overwrite keeps what stands there, nothing is begun: the whole save decides.
 TEST_F(ReplaceFileContentTest, NothingIsBegunWhereTheFileWouldBeWrittenInPlace) {
     WriteFileText(result, "old");
@@ -445,6 +552,73 @@ TEST_F(ReplaceFileContentTest, ARefusedPieceDropsTheBegunReplacement) {
     rtl::SaveLinesToFile(lines, result, begun.get());
     EXPECT_EQ(ReadFileText(result), NumberedText(1, 10) + "elapsed\r\n");
     EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+// Files open in this process that nothing names any more, in directory: the blocks an unnamed
+// temporary keeps from the disk.
+std::size_t UnnamedFilesOpenIn(const std::filesystem::path& directory) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(entry.path(), unreadable);
+        if (!unreadable && target.starts_with(directory.string() + "/") &&
+            target.ends_with(" (deleted)")) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Abandoned, as when memory runs short during the scan, the temporary gives its room back at
+// once: the whole save that follows may need it.
+TEST_F(ReplaceFileContentTest, AnAbandonedReplacementGivesItsRoomBackAtOnce) {
+    WriteFileText(result, "old");
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    begun->Append(NumberedText(1, 1000), 1000);
+    ASSERT_EQ(UnnamedFilesOpenIn(directory.Path()), 1U);
+    begun->Abandon();
+    EXPECT_FALSE(begun->IsTaking());
+    EXPECT_EQ(UnnamedFilesOpenIn(directory.Path()), 0U);
+    rtl::TStringList lines;
+    FillNumbered(lines, 1000);
+    rtl::SaveLinesToFile(lines, result, begun.get());
+    EXPECT_EQ(ReadFileText(result), NumberedText(1, 1000) + "elapsed\r\n");
+    EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+std::atomic<bool> insideWrite = false;
+std::atomic<bool> abandonReturned = false;
+std::atomic<bool> abandonReturnedDuringWrite = false;
+
+// A write that waits a while for Abandon() to return, and tells whether it did meanwhile.
+ssize_t WriteThatWaitsForAbandon(int fd, const void* bytes, size_t count) {
+    insideWrite = true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!abandonReturned && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    abandonReturnedDuringWrite = abandonReturned.load();
+    return ::write(fd, bytes, count);
+}
+
+// The scan's calling thread may abandon the text while a worker writes a piece of it: the
+// temporary is dropped only once that write is over, never under it.
+TEST_F(ReplaceFileContentTest, AbandonFromAnotherThreadWaitsForThePieceBeingWritten) {
+    const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(result);
+    ASSERT_NE(begun, nullptr);
+    insideWrite = abandonReturned = abandonReturnedDuringWrite = false;
+    const ScopedReplacement fake(rtl::posix::Calls(), {.write = WriteThatWaitsForAbandon});
+    std::thread worker([&] { begun->Append(NumberedText(1, 10), 10); });
+    while (!insideWrite) {
+        std::this_thread::yield();
+    }
+    begun->Abandon();
+    abandonReturned = true;
+    worker.join();
+    EXPECT_FALSE(abandonReturnedDuringWrite);
+    EXPECT_FALSE(begun->IsTaking());
+    EXPECT_EQ(UnnamedFilesOpenIn(directory.Path()), 0U);
 }
 
 } // namespace

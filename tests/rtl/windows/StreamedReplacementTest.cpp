@@ -8,6 +8,7 @@
 #include "rtl/SaveLines.h"
 #include "support/ReplaceText.h"
 #include "support/ScopedReplacement.h"
+#include "support/TemporaryDirectory.h"
 #include "windows/HeldInterrupts.h"
 #include "windows/SystemCalls.h"
 
@@ -261,6 +262,41 @@ TEST_F(StreamedReplacementTest, AFileHeldAtTheEndIsTheWholeSavesRefusal) {
                   "Cannot create file \"" + result + "\". " + SystemText(ERROR_SHARING_VIOLATION));
     }
     EXPECT_EQ(directory.EntryCount(), 1U);
+}
+
+// The directory itself replaced while the text is made: the text goes where the path leads at
+// the save, as the whole save would put it, and no result lands in the directory moved away.
+TEST_F(StreamedReplacementTest, FollowsTheDirectoryThePathLeadsToAtTheEnd) {
+    for (const bool oldFileMovedBack : {true, false}) {
+        SCOPED_TRACE(oldFileMovedBack ? "a new directory, the old file moved into it"
+                                      : "the directory moved away, no old file");
+        const TemporaryDirectory place;
+        const std::string before = place.File("d");
+        const std::string away = place.File("e");
+        const std::string file = before + "\\result.txt";
+        ASSERT_NE(::CreateDirectoryA(before.c_str(), nullptr), FALSE);
+        if (oldFileMovedBack) {
+            WriteFileText(file, "old\r\n");
+        }
+        const std::unique_ptr<rtl::StreamedReplacement> begun = rtl::BeginReplacement(file);
+        ASSERT_NE(begun, nullptr);
+        TakeLines(*begun, lines, 1000, 100);
+        if (::MoveFileA(before.c_str(), away.c_str()) == FALSE) {
+            GTEST_SKIP() << "the system keeps a directory that holds an open file where it is";
+        }
+        if (oldFileMovedBack) {
+            ASSERT_NE(::CreateDirectoryA(before.c_str(), nullptr), FALSE);
+            ASSERT_NE(::MoveFileA((away + "\\result.txt").c_str(), file.c_str()), FALSE);
+            rtl::SaveLinesToFile(*RunList(), file, begun.get());
+            EXPECT_TRUE(ReadFileText(file) == text) << ReadFileText(file).size() << " bytes";
+        } else {
+            EXPECT_THROW(rtl::SaveLinesToFile(*RunList(), file, begun.get()), rtl::EFCreateError);
+        }
+        // Wine removes a file that vanishes on closing by the path it was made under, so the
+        // dropped temporary may stay in the directory moved away; Windows moves no directory
+        // while a file in it is open.
+        EXPECT_FALSE(std::filesystem::exists(away + "\\result.txt"));
+    }
 }
 
 // What the system gives at the end, through fake calls.
