@@ -446,7 +446,7 @@ void SharedRangeScan::HandOver(std::int64_t item, std::int32_t counterBefore,
 void SharedRangeScan::TakeRoom(ItemText& text, std::int64_t item, std::int32_t counterAfter) {
     text.room = text_->IsTaking()
                     ? static_cast<std::size_t>(text.lines) *
-                          ResultLineRoom(counterAfter, static_cast<std::int32_t>(EndOf(item) - 1))
+                          ResultLineSize(counterAfter, static_cast<std::int32_t>(EndOf(item) - 1))
                     : 0;
     if (text.room > TextRingSize) {
         text_->Abandon();
@@ -487,9 +487,9 @@ void SharedRangeScan::Render(std::int64_t item) noexcept {
     char* const begin = RingAt(text.start);
     const char* const end = begin + text.room;
     char* out = begin;
-    ResultLineWriter lines(text.counterBefore);
+    rtl::NumberedLine lines = ResultLinesAfter(text.counterBefore);
     ForEachAccepted(VerdictsOf(item), FirstOf(item),
-                    [&](std::int32_t n) { lines.Write(out, end, n); });
+                    [&](std::int32_t n) { WriteResultLine(lines, out, end, n); });
     text.size = static_cast<std::size_t>(out - begin);
 }
 
