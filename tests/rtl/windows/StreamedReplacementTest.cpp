@@ -9,7 +9,7 @@
 #include "support/ReplaceText.h"
 #include "support/ScopedReplacement.h"
 #include "support/TemporaryDirectory.h"
-#include "windows/HeldInterrupts.h"
+#include "windows/HeldSignals.h"
 #include "windows/SystemCalls.h"
 
 #include <gtest/gtest.h>
