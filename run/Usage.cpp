@@ -52,7 +52,7 @@ void WriteHelp() {
 }
 
 void WriteVersion() {
-    rtl::WriteConsoleLine(Concat({"primerange ", Version}));
+    rtl::WriteConsoleLine(Concat({rtl::ToolName, " ", Version}));
     rtl::FlushConsoleLines();
 }
 
