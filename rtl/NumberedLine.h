@@ -92,6 +92,7 @@ struct NumberedLine {
     // Copies the line to out and moves out past it, when it fits before end.
     [[nodiscard]] bool CopyTo(char*& out, const char* end) const noexcept;
 
+    // Makes the line of counter and value anew.
     void Start(std::uint32_t counter, std::uint32_t value) noexcept;
 
     std::string_view separator;
