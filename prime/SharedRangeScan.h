@@ -147,10 +147,10 @@ private:
     // The workers wait here for a free slot or an item to render, the calling thread on its own.
     std::condition_variable workChanged_;
     std::condition_variable callerWoken_;
-    // Guarded by mutex_: the item each slot holds once scanned and once rendered, the items
-    // appended, rendered (or being rendered) and written so far, the ring's space given back,
-    // whether one thread is writing, whether the workers are to stop, and the first failure of
-    // a worker.
+    // Guarded by mutex_, as is the ring's space given back: the item each slot holds once
+    // scanned and once rendered, the items appended, rendered (or being rendered) and written so
+    // far, whether one thread is writing, whether the workers are to stop, and the first failure
+    // of a worker.
     std::int64_t* const readyItem_;
     std::int64_t* const renderedItem_;
     ItemText* const texts_;
