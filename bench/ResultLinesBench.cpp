@@ -2,8 +2,8 @@
 // each accepted number to the list during the scan, and rendering the list's text for saving.
 
 #include "prime/ResultLine.h"
+#include "reference/SmallestFactorSieve.h"
 #include "rtl/StringList.h"
-#include "tools/SmallestFactorSieve.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,9 @@
 #include "prime/ChunkScan.h"
 #include "prime/FindPrimes.h"
 #include "prime/Kernels.h"
-#include "prime/PlainTrialDivision.h"
 #include "prime/TrialBound.h"
+#include "reference/PerNumberForms.h"
+#include "reference/PlainTrialDivision.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,33 +75,46 @@ std::int64_t WholeScan(Range range) {
     return static_cast<std::int64_t>(list.Count());
 }
 
-// The plain loop first, as the yardstick; then both forms of every kernel that runs here; then
-// the product's whole scan.
+// The plain loop first, as the yardstick; then the per-number form of every kernel that runs
+// here, then their chunk forms; then the product's whole scan.
 std::vector<Form> FormsHere() {
     std::vector<Form> forms = {
         {"plain", [](Range range) { return NumberByNumber(prime::FirstDivisorPlain, range); }}};
-    for (const prime::Kernel& kernel : prime::Kernels()) {
-        if (!kernel.runsHere()) {
-            std::printf("%s: skipped, this CPU cannot run it\n", std::string(kernel.name).c_str());
+    for (const prime::PerNumberForm& form : prime::PerNumberForms()) {
+        if (!form.runsHere()) {
+            std::printf("%s: skipped, this CPU cannot run it\n", std::string(form.name).c_str());
             continue;
         }
-        forms.push_back({std::string(kernel.name), [&kernel](Range range) {
-                             return NumberByNumber(kernel.firstDivisor, range);
+        forms.push_back({std::string(form.name), [&form](Range range) {
+                             return NumberByNumber(form.firstDivisor, range);
                          }});
-        forms.push_back({std::string(kernel.name) + "-chunks",
-                         [&kernel](Range range) { return ChunkByChunk(kernel.scanChunk, range); }});
+    }
+    for (const prime::Kernel& kernel : prime::Kernels()) {
+        if (kernel.runsHere()) {
+            forms.push_back({std::string(kernel.name) + "-chunks", [&kernel](Range range) {
+                                 return ChunkByChunk(kernel.scanChunk, range);
+                             }});
+        }
     }
     forms.push_back({"FindPrimes", WholeScan});
     return forms;
+}
+
+// The fastest per-number form here: the list ends with one that runs everywhere.
+const prime::PerNumberForm& FastestPerNumberFormHere() {
+    const std::span<const prime::PerNumberForm> forms = prime::PerNumberForms();
+    return *std::find_if(forms.begin(), forms.end(),
+                         [](const prime::PerNumberForm& form) { return form.runsHere(); });
 }
 
 // The trial divisions the in-order loop makes over the range: d - 1 for a number first divided
 // by d, r - 1 for an accepted number with bound r >= 2.
 double TrialDivisions(Range range) {
     double count = 0;
+    const prime::FirstDivisorFn firstDivisor = FastestPerNumberFormHere().firstDivisor;
     for (std::int64_t n = range.first; n <= range.last; ++n) {
         const auto value = static_cast<std::int32_t>(n);
-        const std::int32_t divisor = prime::FastestKernelHere().firstDivisor(value);
+        const std::int32_t divisor = firstDivisor(value);
         count += divisor != 0 ? divisor - 1 : std::max(prime::TrialBound(value) - 1, 0);
     }
     return count;

@@ -20,7 +20,8 @@ public:
     // Gathers nothing where there is no text to hand them to, or no memory for the buffer (the
     // text is abandoned then, to be written whole after the scan).
     LinePieces(rtl::TextSink* text, std::int32_t counterBefore)
-        : text_(text != nullptr && text->IsTaking() ? text : nullptr), lines_(counterBefore),
+        : text_(text != nullptr && text->IsTaking() ? text : nullptr),
+          lines_(ResultLinesAfter(counterBefore)),
           bytes_(text_ != nullptr ? TakeTextRoom(PieceSize) : nullptr), end_(bytes_.get()) {
         if (text_ != nullptr && !bytes_) {
             text_->Abandon();
@@ -35,7 +36,7 @@ public:
         if (static_cast<std::size_t>(bytes_.get() + PieceSize - end_) < LongestResultLine) {
             HandOver();
         }
-        lines_.Write(end_, bytes_.get() + PieceSize, n);
+        WriteResultLine(lines_, end_, bytes_.get() + PieceSize, n);
         ++gathered_;
     }
 
@@ -49,7 +50,7 @@ public:
 
 private:
     rtl::TextSink* text_;
-    ResultLineWriter lines_;
+    rtl::NumberedLine lines_;
     TextRoom bytes_;
     char* end_;
     std::size_t gathered_ = 0;

@@ -11,6 +11,10 @@ void FindPrimes(std::int32_t first, std::int32_t last, rtl::TStringList& resultL
     FindPrimesOnThreads(first, last, resultList, rtl::UsableProcessorCount(), progress, text);
 }
 
+void FindPrimes(std::int32_t first, std::int32_t last, ResultFile& file, ScanProgress* progress) {
+    FindPrimes(first, last, file.Lines(), progress, file.Text());
+}
+
 void FindPrimesOnThreads(std::int32_t first, std::int32_t last, rtl::TStringList& resultList,
                          int threadCount, ScanProgress* progress, rtl::TextSink* text) {
     if (last < first) {

@@ -1,6 +1,7 @@
 // The range scan: every accepted number of a range as a numbered line.
 #pragma once
 
+#include "prime/ResultFile.h"
 #include "prime/ScanProgress.h"
 #include "rtl/StringList.h"
 #include "rtl/TextSink.h"
@@ -21,6 +22,10 @@ namespace prime {
 // the scan only if it runs out again once they are gone.
 void FindPrimes(std::int32_t first, std::int32_t last, rtl::TStringList& resultList,
                 ScanProgress* progress = nullptr, rtl::TextSink* text = nullptr);
+
+// FindPrimes into the result file's lines and, as they are made, into the replacement begun for
+// it.
+void FindPrimes(std::int32_t first, std::int32_t last, ResultFile& file, ScanProgress* progress);
 
 // FindPrimes with threadCount in place of the processor count: 1 (or less) scans on the calling
 // thread alone; more scan on up to that many threads while the calling thread appends.

@@ -1,11 +1,11 @@
 #include "prime/IsPrime.h"
 
-#include "prime/Kernels.h"
+#include "prime/KernelForms.h"
 
 namespace prime {
 
 bool IsPrime(std::int32_t n) {
-    return ChosenKernel().firstDivisor(n) == 0;
+    return FirstDivisorPortable(n) == 0;
 }
 
 } // namespace prime

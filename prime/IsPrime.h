@@ -1,4 +1,6 @@
-// The primality test of the scan: trial division by every d from 2 to the rounded square root.
+// The primality test of one number: trial division by every d from 2 to the rounded square root.
+// It is the portable kernel's per-number form: the tool asks a chunk at a time (ScanChunk), never
+// one number at a time, so a faster per-number form would serve no run.
 #pragma once
 
 #include <cstdint>

@@ -17,15 +17,15 @@ bool Everywhere() noexcept {
 
 constexpr std::array KernelList = {
 #if PRIME_HAS_AVX512_KERNEL
-    Kernel{"avx512", FirstDivisorAvx512, ScanChunkAvx512, HasAvx512, Avx512BatchLanes},
+    Kernel{"avx512", ScanChunkAvx512, HasAvx512, Avx512BatchLanes},
 #endif
 #if PRIME_HAS_AVX2_KERNEL
-    Kernel{"avx2", FirstDivisorAvx2, ScanChunkAvx2, HasAvx2, Avx2BatchLanes},
+    Kernel{"avx2", ScanChunkAvx2, HasAvx2, Avx2BatchLanes},
 #endif
 #if PRIME_HAS_NEON_KERNEL
-    Kernel{"neon", FirstDivisorNeon, ScanChunkNeon, HasNeon, NeonBatchLanes},
+    Kernel{"neon", ScanChunkNeon, HasNeon, NeonBatchLanes},
 #endif
-    Kernel{"portable", FirstDivisorPortable, ScanChunkPortable, Everywhere, 1},
+    Kernel{"portable", ScanChunkPortable, Everywhere, 1},
 };
 
 // Null until UseKernel is called: then the fastest kernel here.

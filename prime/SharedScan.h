@@ -1,6 +1,5 @@
-// The range scan shared among threads: items of consecutive chunks handed out in order, their
-// lines appended in order by the calling thread, and their text rendered and written in order
-// by the others.
+// The range scan shared among threads: how a range is cut into items for them, and the scan
+// that gives its memory back and leaves the rest to the calling thread where memory runs out.
 #pragma once
 
 #include "prime/ScanProgress.h"

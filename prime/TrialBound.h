@@ -2,7 +2,8 @@
 //
 // Every form tries each d from 2 up to the rounded square root of n, in increasing order, and
 // reports the first d that divides n, exactly as a division loop would; none keeps anything
-// from one number to the next. The forms are listed in prime/Kernels.h.
+// from one number to the next. The forms are listed in prime/Kernels.h, and the per-number ones
+// that the tests and the benchmarks check in reference/PerNumberForms.h.
 #pragma once
 
 #include <cstdint>

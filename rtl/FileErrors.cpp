@@ -1,5 +1,7 @@
 #include "rtl/FileErrors.h"
 
+#include "rtl/Exceptions.h"
+
 namespace rtl {
 
 namespace {
@@ -22,6 +24,10 @@ std::string FileCreateErrorMessage(std::string_view absolutePath, std::string_vi
     std::string message = "Cannot create file \"";
     message.append(absolutePath).append("\". ").append(systemText);
     return message;
+}
+
+void RaiseWriteError() {
+    Raise<EWriteError>("Stream write error");
 }
 
 } // namespace rtl

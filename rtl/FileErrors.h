@@ -1,4 +1,4 @@
-// The texts of the errors raised when a file cannot be written.
+// The errors raised when a file cannot be written, and their texts.
 #pragma once
 
 #include <string>
@@ -12,5 +12,9 @@ namespace rtl {
 // Raises nothing but std::bad_alloc.
 [[nodiscard]] std::string FileCreateErrorMessage(std::string_view absolutePath,
                                                  std::string_view systemText);
+
+// Raises EWriteError "Stream write error": a file's text could not be written in full or made
+// durable.
+[[noreturn]] void RaiseWriteError();
 
 } // namespace rtl

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace rtl {
@@ -16,6 +17,14 @@ namespace rtl {
 namespace numbered_text {
 
 inline constexpr std::string_view LineBreak = "\r\n";
+
+// The most digits a number of a numbered line has.
+inline constexpr std::size_t MostDigits = std::numeric_limits<std::uint32_t>::digits10 + 1;
+
+// The longest numbered line with a separator of separatorSize bytes, with its line break.
+[[nodiscard]] constexpr std::size_t LongestLine(std::size_t separatorSize) noexcept {
+    return MostDigits + separatorSize + MostDigits + LineBreak.size();
+}
 
 inline constexpr std::array<std::uint64_t, 11> PowersOfTen = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000,
@@ -52,22 +61,42 @@ inline void CarryInto(char* end) noexcept {
     ++*digit;
 }
 
+// The size of the line of counter and value with a separator of separatorSize bytes, with its
+// line break.
+[[nodiscard]] inline std::size_t LineSize(std::uint32_t counter, std::size_t separatorSize,
+                                          std::uint32_t value) noexcept {
+    return DecimalWidth(counter) + separatorSize + DecimalWidth(value) + LineBreak.size();
+}
+
 } // namespace numbered_text
 
-// A numbered line: its text, changed in place from one line to the next, but for the
-// last three digits of each number, which a copy gets from their values.
+// The one renderer of numbered lines: a numbered run's line, its text changed in place from
+// one line to the next, but for the last three digits of each number, which a copy gets from
+// their values. It renders a list's text and the text made while the list is filled, so that
+// the two agree byte for byte.
 struct NumberedLine {
-    // Room for the longest line and for copying it by a fixed width.
-    static constexpr std::size_t Room = 48;
+    // The bytes a copy of a line takes, at least the longest line's: a fixed width copies faster.
+    static constexpr std::size_t CopyWidth = 48;
 
-    void Start(std::uint32_t counter, std::string_view separator, std::uint32_t value) noexcept;
-    void Advance(std::string_view separator, std::uint32_t step) noexcept;
+    // Before the line of counterBefore + 1: nothing is made until the first Advance. separator
+    // must outlive the line.
+    NumberedLine(std::string_view lineSeparator, std::uint32_t counterBefore) noexcept
+        : separator(lineSeparator), counter(counterBefore) {}
+    NumberedLine() noexcept = default;
+
+    // Makes the next line: the counter one up, the value step up (the first line's value is its
+    // step).
+    void Advance(std::uint32_t step) noexcept;
     // Writes the last three digits of both numbers into copy, a copy of text.
     void PutLowDigits(char* copy) const noexcept;
     // Copies the line to out and moves out past it, when it fits before end.
     [[nodiscard]] bool CopyTo(char*& out, const char* end) const noexcept;
 
-    std::array<char, Room> text{};
+    // Makes the line of counter and value anew.
+    void Start(std::uint32_t counter, std::uint32_t value) noexcept;
+
+    std::string_view separator;
+    std::array<char, CopyWidth> text{};
     std::size_t size = 0;
     std::size_t counterEnd = 0;
     std::size_t valueEnd = 0;
@@ -82,13 +111,12 @@ struct NumberedLine {
     std::uint32_t valueLow = 0;
 };
 
-inline void NumberedLine::Start(std::uint32_t firstCounter, std::string_view separator,
-                                std::uint32_t firstValue) noexcept {
+inline void NumberedLine::Start(std::uint32_t firstCounter, std::uint32_t firstValue) noexcept {
     char* const begin = text.data();
-    char* end = std::to_chars(begin, begin + Room, firstCounter).ptr;
+    char* end = std::to_chars(begin, begin + CopyWidth, firstCounter).ptr;
     counterEnd = static_cast<std::size_t>(end - begin);
     end = std::copy(separator.begin(), separator.end(), end);
-    end = std::to_chars(end, begin + Room, firstValue).ptr;
+    end = std::to_chars(end, begin + CopyWidth, firstValue).ptr;
     valueEnd = static_cast<std::size_t>(end - begin);
     end = std::copy(numbered_text::LineBreak.begin(), numbered_text::LineBreak.end(), end);
     size = static_cast<std::size_t>(end - begin);
@@ -103,15 +131,14 @@ inline void NumberedLine::Start(std::uint32_t firstCounter, std::string_view sep
 }
 
 // Counts on in the last three digits of each number, where nearly every change falls, and
-// carries into text; only where a number gains a digit, has fewer than three or takes a big step
-// is the text made anew.
-inline void NumberedLine::Advance(std::string_view separator, std::uint32_t step) noexcept {
+// carries into text; only for the first line, where a number gains a digit, has fewer than
+// three or takes a big step is the text made anew.
+inline void NumberedLine::Advance(std::uint32_t step) noexcept {
     const std::uint64_t nextCounter = std::uint64_t{counter} + 1;
     const std::uint64_t nextValue = std::uint64_t{value} + step;
     if (!threeDigits || step >= numbered_text::LowDigitsEnd || nextCounter >= counterLimit ||
         nextValue >= valueLimit) {
-        Start(static_cast<std::uint32_t>(nextCounter), separator,
-              static_cast<std::uint32_t>(nextValue));
+        Start(static_cast<std::uint32_t>(nextCounter), static_cast<std::uint32_t>(nextValue));
         return;
     }
     counter = static_cast<std::uint32_t>(nextCounter);
@@ -141,10 +168,10 @@ inline void NumberedLine::PutLowDigits(char* copy) const noexcept {
 // A fixed-width copy is faster than one of the line's own size; the bytes past the line are
 // overwritten by the next one or lie beyond what is given back.
 inline bool NumberedLine::CopyTo(char*& out, const char* end) const noexcept {
-    const auto room = static_cast<std::size_t>(end - out);
-    if (room >= Room) {
-        std::memcpy(out, text.data(), Room);
-    } else if (room >= size) {
+    const auto space = static_cast<std::size_t>(end - out);
+    if (space >= CopyWidth) {
+        std::memcpy(out, text.data(), CopyWidth);
+    } else if (space >= size) {
         std::memcpy(out, text.data(), size);
     } else {
         return false;

@@ -17,7 +17,6 @@ namespace {
 constexpr std::size_t FirstBlockSize = 256;
 constexpr std::size_t LargestBlockSize = std::size_t{1} << 20;
 
-using numbered_text::DecimalWidth;
 using numbered_text::LineBreak;
 
 // A step of a numbered run below this takes one byte; this byte is followed by the step's four
@@ -126,7 +125,7 @@ void TStringList::AddNumbered(std::uint32_t counter, std::string_view separator,
     } else {
         StartRun(counter, separator, value);
     }
-    textSize_ += DecimalWidth(counter) + separator.size() + DecimalWidth(value) + LineBreak.size();
+    textSize_ += numbered_text::LineSize(counter, separator.size(), value);
     ++count_;
 }
 
@@ -143,6 +142,8 @@ struct TStringList::TextCursor::State {
     [[nodiscard]] std::size_t FillPlain(std::span<char> buffer) noexcept;
     [[nodiscard]] std::size_t FillNumbered(std::span<char> buffer) noexcept;
     void NextSegment() noexcept;
+    // Makes the run's first line, left pending.
+    void StartRun(const Segment& run) noexcept;
     // Moves past lines lines, fewer than the current segment holds, without rendering them.
     void SkipPlain(std::size_t lines) noexcept;
     void SkipNumbered(std::size_t lines) noexcept;
@@ -174,6 +175,14 @@ void TStringList::TextCursor::State::NextSegment() noexcept {
     at_.offset = 0;
     pending_ = false;
     started_ = false;
+}
+
+void TStringList::TextCursor::State::StartRun(const Segment& run) noexcept {
+    // A first counter of 0 counts on from the largest, which wraps to it.
+    line_ = NumberedLine(run.separator, run.firstCounter - 1);
+    line_.Advance(run.firstValue);
+    started_ = true;
+    pending_ = true;
 }
 
 void TStringList::TextCursor::State::Skip(std::uint64_t lines) noexcept {
@@ -208,14 +217,12 @@ void TStringList::TextCursor::State::SkipPlain(std::size_t lines) noexcept {
 // The current line is left made and pending, as after the run's first line is made.
 void TStringList::TextCursor::State::SkipNumbered(std::size_t lines) noexcept {
     const Segment& run = list_->segments_[at_.segment];
-    line_.Start(run.firstCounter, run.separator, run.firstValue);
-    started_ = true;
-    pending_ = true;
+    StartRun(run);
     for (; lines > 0; --lines) {
         const Block& block = run.blocks[at_.block];
         std::uint32_t step = 0;
         at_.offset += DecodeStep(block.bytes.get() + at_.offset, step);
-        line_.Advance(run.separator, step);
+        line_.Advance(step);
         if (at_.offset == block.used) {
             ++at_.block;
             at_.offset = 0;
@@ -243,9 +250,7 @@ std::size_t TStringList::TextCursor::State::FillPlain(std::span<char> buffer) no
 std::size_t TStringList::TextCursor::State::FillNumbered(std::span<char> buffer) noexcept {
     const Segment& run = list_->segments_[at_.segment];
     if (!started_) {
-        line_.Start(run.firstCounter, run.separator, run.firstValue);
-        started_ = true;
-        pending_ = true;
+        StartRun(run);
     }
     // Worked on as a local, which the writes to the buffer cannot alias.
     NumberedLine line = line_;
@@ -264,16 +269,14 @@ std::size_t TStringList::TextCursor::State::FillNumbered(std::span<char> buffer)
         std::size_t offset = at_.offset;
         std::uint32_t step = 0;
         while (offset < block.used &&
-               end - out >= static_cast<std::ptrdiff_t>(NumberedLine::Room)) {
+               end - out >= static_cast<std::ptrdiff_t>(NumberedLine::CopyWidth)) {
             offset += DecodeStep(codes + offset, step);
-            line.Advance(run.separator, step);
-            std::memcpy(out, line.text.data(), NumberedLine::Room);
-            line.PutLowDigits(out);
-            out += line.size;
+            line.Advance(step);
+            static_cast<void>(line.CopyTo(out, end));
         }
         if (offset < block.used) {
             offset += DecodeStep(codes + offset, step);
-            line.Advance(run.separator, step);
+            line.Advance(step);
             pending = true;
             at_.offset = offset;
         } else {

@@ -2,6 +2,8 @@
 // is asked for.
 #pragma once
 
+#include "rtl/NumberedLine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,7 +27,8 @@ public:
     // as plain text.
     static constexpr std::size_t LongestSeparator = 16;
     // The longest numbered line of a run, with its CR LF.
-    static constexpr std::size_t LongestNumberedLine = 10 + LongestSeparator + 10 + 2;
+    static constexpr std::size_t LongestNumberedLine = numbered_text::LongestLine(LongestSeparator);
+    static_assert(LongestNumberedLine <= NumberedLine::CopyWidth);
 
     TStringList() = default;
     TStringList(const TStringList&) = delete;

@@ -8,6 +8,9 @@
 
 namespace rtl {
 
+// The tool's name: its command, less what the system adds to an executable's name.
+inline constexpr std::string_view ToolName = "primerange";
+
 struct SystemUsage {
     std::string_view command;                       // the tool as typed at the prompt
     std::span<const std::string_view> helpSwitches; // each asks for help as the only argument

@@ -5,16 +5,13 @@
 #include "rtl/Console.h"
 #include "rtl/Convert.h"
 #include "rtl/PathText.h"
-#include "rtl/SaveLines.h"
 #include "run/Concat.h"
 #include "run/ProgressLine.h"
-#include "run/ResultFileName.h"
 #include "run/StandardErrorTerminal.h"
 #include "run/TimeStamps.h"
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,21 +23,9 @@ constexpr std::string_view BannerHead =
     "this tool saves prime numbers in a file: call it for e.g. with ";
 constexpr std::string_view BannerTail = R"( "1000" "5000")";
 constexpr std::string_view FirstClosingHead = "calculated from telvoro starter ";
-constexpr std::string_view SecondClosingLine =
-    "prime numbers are in file vorantek30_dos_lumbra.txt";
+constexpr std::string_view SecondClosingHead = "prime numbers are in file ";
 constexpr std::string_view TestLineHead = "finished test value is 960383: ";
 constexpr long double TestConstant = 922337205807.0L;
-
-// A range that reaches a negative number fails before any line and leaves the file untouched,
-// and an empty one has no lines to take: both are saved whole, as any range where the file
-// cannot take lines while they are found.
-std::unique_ptr<rtl::StreamedReplacement> BeginResultFile(std::int32_t first, std::int32_t last,
-                                                          const std::string& path) {
-    if (first < 0 || last < first) {
-        return nullptr;
-    }
-    return rtl::BeginReplacement(path);
-}
 
 } // namespace
 
@@ -49,13 +34,11 @@ void RunSequence(char timeSeparator) {
     const std::int32_t first = rtl::TextToInteger(rtl::GetArgument(1));
     const std::int32_t last = rtl::TextToInteger(rtl::GetArgument(2));
     const std::string executable = rtl::GetArgument(0);
-    const std::string resultPath = Concat({rtl::DirectoryOf(executable), ResultFileName});
     // The file takes the lines as they are found, so that little is left to write after the
     // scan; begun before the first clock reading, so that the elapsed time stays the scan's, and
     // after the clock has what it needs, which the descriptors the save holds could take away.
     PrepareLocalClock();
-    const std::unique_ptr<rtl::StreamedReplacement> streamed =
-        BeginResultFile(first, last, resultPath);
+    prime::ResultFile resultFile(rtl::DirectoryOf(executable), first, last);
 
     const RunInstant startTime = ReadRunClock();
     rtl::WriteConsoleLine(Concat(
@@ -63,10 +46,9 @@ void RunSequence(char timeSeparator) {
     const TimeOfDay startStamp = ReadTimeOfDay();
     rtl::WriteConsoleLine(RenderTimePattern(StartPattern, startStamp, timeSeparator));
 
-    rtl::TStringList resultList;
     // Erased by its end also when a failure leaves the scan, before the failure is reported.
     ProgressLine progressLine(first, last, StandardErrorTerminal());
-    prime::FindPrimes(first, last, resultList, progressLine.ObserverIfWatched(), streamed.get());
+    prime::FindPrimes(first, last, resultFile, progressLine.ObserverIfWatched());
 
     const RunInstant stopTime = ReadRunClock();
     progressLine.Erase();
@@ -77,11 +59,10 @@ void RunSequence(char timeSeparator) {
         ElapsedLine(ElapsedMilliseconds(startTime, stopTime), timeSeparator);
     rtl::WriteConsoleLine(elapsedLine);
 
-    resultList.Add(elapsedLine);
-    rtl::SaveLinesToFile(resultList, resultPath, streamed.get());
+    resultFile.Save(elapsedLine);
 
     rtl::WriteConsoleLine(Concat({FirstClosingHead, executable}));
-    rtl::WriteConsoleLine(SecondClosingLine);
+    rtl::WriteConsoleLine(Concat({SecondClosingHead, prime::ResultFileName}));
     const auto testValue = static_cast<std::int64_t>(std::sqrt(TestConstant));
     rtl::WriteConsoleLine(Concat({TestLineHead, rtl::IntegerToText(testValue)}));
 }

@@ -1,9 +1,9 @@
 #include "run/Usage.h"
 
+#include "prime/ResultFile.h"
 #include "rtl/Console.h"
 #include "rtl/SystemUsage.h"
 #include "run/Concat.h"
-#include "run/ResultFileName.h"
 
 #include <cstddef>
 #include <span>
@@ -38,7 +38,8 @@ void WriteHelp() {
     rtl::WriteConsoleLine(
         "FIRST, LAST: signed 32-bit integers, decimal or hexadecimal after $, x or 0x");
     rtl::WriteConsoleLine("(1000 5000, 0x3E8 0x1388); only 0 to 2147483647 can be scanned.");
-    rtl::WriteConsoleLine(Concat({"The numbers go to ", ResultFileName, " in the directory of"}));
+    rtl::WriteConsoleLine(
+        Concat({"The numbers go to ", prime::ResultFileName, " in the directory of"}));
     rtl::WriteConsoleLine("the executable, which each run replaces; a report of eight lines goes");
     rtl::WriteConsoleLine("to standard output.");
     rtl::WriteConsoleLine("It runs on every processor it may use; to keep it to one:");
@@ -51,7 +52,7 @@ void WriteHelp() {
 }
 
 void WriteVersion() {
-    rtl::WriteConsoleLine(Concat({"primerange ", Version}));
+    rtl::WriteConsoleLine(Concat({rtl::ToolName, " ", Version}));
     rtl::FlushConsoleLines();
 }
 

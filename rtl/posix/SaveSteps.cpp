@@ -1,4 +1,5 @@
-// The errors of a save and the writing of a text's pieces, as every writer of the file has them.
+// The create error of a save and the writing of a text's pieces, as every writer of the file has
+// them.
 #include "posix/SaveSteps.h"
 #include "posix/SystemCalls.h"
 #include "rtl/Exceptions.h"
@@ -11,10 +12,6 @@ namespace rtl::posix {
 
 void RaiseCreateError(const std::string& shownPath, int code) {
     Raise<EFCreateError>(FileCreateErrorMessage(shownPath, std::strerror(code)));
-}
-
-void RaiseWriteError() {
-    Raise<EWriteError>("Stream write error");
 }
 
 bool WritePieces(int fd, TextSource& text) {

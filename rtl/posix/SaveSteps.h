@@ -1,7 +1,9 @@
 // What every writer of the result file shares: the mode of a new file, the two errors a save
-// raises, and writing a text's pieces to a descriptor.
+// raises (the write error is every system's, from FileErrors.h), and writing a text's pieces to
+// a descriptor.
 #pragma once
 
+#include "rtl/FileErrors.h"
 #include "rtl/TextSource.h"
 
 #include <string>
@@ -15,9 +17,6 @@ inline constexpr mode_t NewFileMode = 0666;
 
 // Raises EFCreateError naming shownPath and the system's text for code.
 [[noreturn]] void RaiseCreateError(const std::string& shownPath, int code);
-
-// Raises EWriteError "Stream write error".
-[[noreturn]] void RaiseWriteError();
 
 // Writes text to fd, each piece in order (WriteAll). Gives false at the first piece that fails,
 // leaving the rest untaken; raises whatever text raises.

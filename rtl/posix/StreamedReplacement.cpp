@@ -32,9 +32,9 @@ void StartWriteback(int fd, std::uint64_t offset, std::size_t size) noexcept {
 }
 
 // The text so far in an unnamed temporary, which vanishes with the process until it is moved.
-class UnnamedReplacement final : public StreamedReplacement {
+class BegunReplacement final : public StreamedReplacement {
 public:
-    UnnamedReplacement(std::string path, ReplaceDecision decision)
+    BegunReplacement(std::string path, ReplaceDecision decision)
         : path_(std::move(path)), decision_(std::move(decision)),
           replacement_(decision_, TemporaryFile::Naming::UnnamedOnly) {}
 
@@ -107,7 +107,7 @@ std::unique_ptr<StreamedReplacement> BeginReplacement(const std::string& path) {
     if (decision.refusal != 0 || !decision.replaceable) {
         return nullptr;
     }
-    auto replacement = std::make_unique<UnnamedReplacement>(path, std::move(decision));
+    auto replacement = std::make_unique<BegunReplacement>(path, std::move(decision));
     if (!replacement->Begin()) {
         return nullptr;
     }

@@ -5,7 +5,7 @@
 #include "windows/ExistingFile.h"
 #include "windows/FileWriters.h"
 #include "windows/ReplaceDecision.h"
-#include "windows/SaveErrors.h"
+#include "windows/SaveSteps.h"
 #include "windows/WidePath.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 // The save's two writers, over the replaceable calls.
 #include "windows/FileWriters.h"
-#include "windows/HeldInterrupts.h"
-#include "windows/SaveErrors.h"
+#include "windows/HeldSignals.h"
+#include "windows/SaveSteps.h"
 #include "windows/SystemCalls.h"
 #include "windows/WidePath.h"
 
@@ -18,7 +18,7 @@ namespace {
 } // namespace
 
 void WriteInPlace(FileHandle& file, const std::string& shownPath, TextSource& text) {
-    const HeldInterrupts held;
+    const HeldSignals held;
     const LARGE_INTEGER start{};
     if (Calls().setFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN) == FALSE ||
         Calls().setEndOfFile(file.Get()) == FALSE) {

@@ -98,9 +98,11 @@ private:
     std::optional<TemporaryFile>& temporary_;
 };
 
-class TemporaryReplacement final : public StreamedReplacement {
+// The text so far in a delete-on-close temporary, which vanishes with the process until it is
+// moved.
+class BegunReplacement final : public StreamedReplacement {
 public:
-    TemporaryReplacement(std::wstring target, std::optional<FileIdentity> identity)
+    BegunReplacement(std::wstring target, std::optional<FileIdentity> identity)
         : target_(std::move(target)), identity_(std::move(identity)) {}
 
     // Makes the temporary and gives it the old file's identity, as the whole save would; false
@@ -167,7 +169,7 @@ private:
 // always does. It is held, as there, while the directory is asked whether it is still the one
 // the temporary stands in (a directory put in the place of one moved away is not) and still
 // takes a new file: where it no longer does, the whole save writes the file in place.
-bool TemporaryReplacement::Finish(TextSource& rest) {
+bool BegunReplacement::Finish(TextSource& rest) {
     if (!taking_) {
         Drop();
         return false;
@@ -208,8 +210,7 @@ std::unique_ptr<StreamedReplacement> BeginReplacement(const std::string& path) {
             return nullptr;
         }
     }
-    auto replacement =
-        std::make_unique<TemporaryReplacement>(std::move(target), std::move(identity));
+    auto replacement = std::make_unique<BegunReplacement>(std::move(target), std::move(identity));
     if (!replacement->Begin()) {
         return nullptr;
     }

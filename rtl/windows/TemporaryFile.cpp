@@ -3,7 +3,7 @@
 #include "windows/TemporaryFile.h"
 #include "rtl/Convert.h"
 #include "rtl/PathText.h"
-#include "windows/HeldInterrupts.h"
+#include "windows/HeldSignals.h"
 #include "windows/SharingWait.h"
 #include "windows/SystemCalls.h"
 
@@ -61,7 +61,7 @@ TemporaryFile::TemporaryFile(const std::wstring& target) {
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         std::wstring name = TemporaryName(target, seed + static_cast<DWORD>(attempt));
         // Until it is marked, an interruption would leave it behind.
-        const HeldInterrupts held;
+        const HeldSignals held;
         HANDLE handle =
             Calls().createFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0,
                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -90,7 +90,7 @@ TemporaryFile::~TemporaryFile() {
 // Unmarked, it would stay behind if the process ended before the rename, so the ending console
 // events wait from the unmarking until it is renamed or marked again.
 DWORD TemporaryFile::MoveOver(const std::wstring& destination) {
-    const HeldInterrupts held;
+    const HeldSignals held;
     if (!SetDisposition(Handle(), false)) {
         return ::GetLastError();
     }

@@ -7,7 +7,7 @@
 #include "rtl/Exceptions.h"
 
 #include "KernelCases.h"
-#include "tools/SmallestFactorSieve.h"
+#include "reference/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 

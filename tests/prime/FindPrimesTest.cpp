@@ -7,7 +7,7 @@
 #include "support/ListText.h"
 
 #include "KernelCases.h"
-#include "tools/SmallestFactorSieve.h"
+#include "reference/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 

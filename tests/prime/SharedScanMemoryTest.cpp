@@ -2,9 +2,9 @@
 // blocks are the only array allocations of the largest block size, so those are made to fail
 // once armed; the test program replaces the array form of operator new for that alone.
 #include "prime/FindPrimes.h"
+#include "reference/SmallestFactorSieve.h"
 #include "support/ListText.h"
 #include "support/RecordedText.h"
-#include "tools/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,7 @@
 #include "rtl/Exceptions.h"
 #include "support/ListText.h"
 #include "support/RecordedText.h"
-
-#include "tools/SmallestFactorSieve.h"
+#include "support/SieveText.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +26,6 @@ constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
 // Thread counts: the calling thread alone, the fewest that share, an odd count, and more
 // threads than any range below has items.
 constexpr int ThreadCounts[] = {1, 2, 3, 1000};
-
-std::string ExpectedText(std::int32_t first, std::int32_t last) {
-    const std::vector<std::int32_t> factors =
-        sieve::SmallestFactors(first, std::int64_t{last} - first + 1);
-    std::string text;
-    std::int32_t counter = 0;
-    for (std::int32_t i = 0; i <= last - first; ++i) {
-        if (factors[static_cast<std::size_t>(i)] == 0) {
-            text += std::to_string(++counter) + ": " + std::to_string(first + i) + "\r\n";
-        }
-    }
-    return text;
-}
 
 TEST(PlanItems, ItemsGrowWithTheRangeAndWorkersNeverOutnumberThem) {
     struct Case {
@@ -87,7 +73,7 @@ TEST(FindPrimesOnThreads, LinesAreThoseOfOneThreadForAnyThreadCount) {
         {Largest - 1, Largest},
     };
     for (const Range& range : ranges) {
-        const std::string expected = ExpectedText(range.first, range.last);
+        const std::string expected = SieveText(range.first, range.last);
         for (const int threads : ThreadCounts) {
             SCOPED_TRACE(std::to_string(range.first) + ".." + std::to_string(range.last) + " on " +
                          std::to_string(threads));
@@ -106,7 +92,7 @@ TEST(FindPrimesOnThreads, LinesAreThoseOfOneThreadForAnyThreadCount) {
 // what the text took is its first lines, whole.
 TEST(FindPrimesOnThreads, ATextThatStopsTakingLeavesTheListWhole) {
     const std::int32_t last = 300 * ChunkSize;
-    const std::string expected = ExpectedText(0, last);
+    const std::string expected = SieveText(0, last);
     for (const int threads : ThreadCounts) {
         SCOPED_TRACE("on " + std::to_string(threads));
         rtl::TStringList list;

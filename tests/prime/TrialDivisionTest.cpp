@@ -2,13 +2,13 @@
 // square root they share, and the divisor table behind them.
 #include "prime/DivisorTable.h"
 #include "prime/IsPrime.h"
-#include "prime/Kernels.h"
-#include "prime/PlainTrialDivision.h"
 #include "prime/TrialBound.h"
+#include "reference/PerNumberForms.h"
+#include "reference/PlainTrialDivision.h"
+#include "reference/SmallestFactorSieve.h"
 #include "rtl/Exceptions.h"
 
 #include "KernelCases.h"
-#include "tools/SmallestFactorSieve.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ std::vector<Version> AllVersions() {
         {"IsPrime", [](std::int32_t n) { return IsPrime(n) ? 0 : -1; }, true, Everywhere},
         {"PlainLoop", FirstDivisorPlain, false, Everywhere},
     };
-    for (const Kernel& kernel : Kernels()) {
-        versions.push_back({std::string(kernel.name), kernel.firstDivisor, false, kernel.runsHere});
+    for (const PerNumberForm& form : PerNumberForms()) {
+        versions.push_back({std::string(form.name), form.firstDivisor, false, form.runsHere});
     }
     return versions;
 }

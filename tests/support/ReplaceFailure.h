@@ -1,5 +1,5 @@
 // A failure of one of the system's calls on the way to a replaced file, in the shape every
-// system lists its own: the portable cases (tests/rtl/ReplaceFileFailureTest.cpp) run each
+// system lists its own: the portable cases (tests/rtl/FileReplaceFailureTest.cpp) run each
 // system's list.
 #pragma once
 

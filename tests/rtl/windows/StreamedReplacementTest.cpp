@@ -8,7 +8,7 @@
 #include "rtl/SaveLines.h"
 #include "support/ReplaceText.h"
 #include "support/ScopedReplacement.h"
-#include "windows/HeldInterrupts.h"
+#include "windows/HeldSignals.h"
 #include "windows/SystemCalls.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "prime/PlainTrialDivision.h"
+#include "reference/PlainTrialDivision.h"
 
 #include "rtl/Exceptions.h"
 

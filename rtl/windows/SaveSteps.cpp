@@ -1,5 +1,5 @@
-// The save's errors, with the system's own text for the reason.
-#include "windows/SaveErrors.h"
+// The save's create error, with the system's own text for the reason.
+#include "windows/SaveSteps.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileErrors.h"
 
@@ -25,10 +25,6 @@ std::string SystemErrorText(DWORD code) {
 
 void RaiseCreateError(const std::string& shownPath, DWORD code) {
     Raise<EFCreateError>(FileCreateErrorMessage(shownPath, SystemErrorText(code)));
-}
-
-void RaiseWriteError() {
-    Raise<EWriteError>("Stream write error");
 }
 
 } // namespace rtl::windows

@@ -4,7 +4,7 @@
 # build too when it is there; prints each one's wall time, peak memory, result lines, file size
 # and the sha256 of its result file, and says whether the result files are identical.
 #
-# Usage: tools/whole-range.sh [FIRST LAST]
+# Usage: bench/whole-range.sh [FIRST LAST]
 # Builds used: build/release/primerange
 # (cmake --preset release && cmake --build --preset release), build/windows-x86/primerange.exe
 # (cmake --workflow --preset windows-x86) and, if present, build/windows/primerange.exe.

@@ -2,7 +2,7 @@
 // the K-th accepted n, found by the plain division loop and written to a file.
 // Usage: plain_scan FIRST LAST FILE (FIRST >= 0). Exit status 0 when the file is complete.
 
-#include "prime/PlainTrialDivision.h"
+#include "reference/PlainTrialDivision.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
-// Holding back the console's ending events (Ctrl+C, Ctrl+Break, the console's closing) while a step
-// that must not be cut runs.
+// Holding back the console's ending signals (Ctrl+C, Ctrl+Break, the console's closing) while a
+// step that must not be cut runs.
 #pragma once
 
 #include "windows/WindowsApi.h"
@@ -37,12 +37,12 @@ private:
 // While it lives, an ending console event waits, then ends the process as it would have: for
 // the moments whose cut would leave a damaged file or a named temporary behind. Never raises;
 // where no handler can be installed, nothing is held, as before.
-class HeldInterrupts {
+class HeldSignals {
 public:
-    HeldInterrupts() noexcept;
-    HeldInterrupts(const HeldInterrupts&) = delete;
-    HeldInterrupts& operator=(const HeldInterrupts&) = delete;
-    ~HeldInterrupts();
+    HeldSignals() noexcept;
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+    ~HeldSignals();
 
 private:
     bool held_ = false;

@@ -4,7 +4,7 @@ pseudo-terminal (the line drawn, the terminal read as a person's window would be
 standard error a file (nothing drawn), interleaved, and the medians of the scan's own elapsed
 time and of the wall time printed side by side.
 
-Usage: tools/measure-progress-cost.py PATH/TO/primerange FIRST LAST [REPETITIONS]
+Usage: bench/measure-progress-cost.py PATH/TO/primerange FIRST LAST [REPETITIONS]
 """
 
 import os

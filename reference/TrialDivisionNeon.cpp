@@ -1,7 +1,7 @@
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
-#include "prime/KernelForms.h"
 #include "prime/NeonLanes.h"
+#include "reference/PerNumberForms.h"
 
 #if PRIME_HAS_NEON_KERNEL
 

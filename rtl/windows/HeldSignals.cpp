@@ -1,6 +1,6 @@
 // The hold on the console's ending events: the gate's rule, and the one handler of the process that
 // keeps it.
-#include "windows/HeldInterrupts.h"
+#include "windows/HeldSignals.h"
 
 namespace rtl::windows {
 
@@ -63,13 +63,13 @@ bool InstallHandler() noexcept {
 
 } // namespace
 
-HeldInterrupts::HeldInterrupts() noexcept : held_(InstallHandler()) {
+HeldSignals::HeldSignals() noexcept : held_(InstallHandler()) {
     if (held_) {
         ProcessGate().Enter();
     }
 }
 
-HeldInterrupts::~HeldInterrupts() {
+HeldSignals::~HeldSignals() {
     if (held_) {
         ProcessGate().Leave();
     }

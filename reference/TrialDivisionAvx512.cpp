@@ -1,7 +1,7 @@
 #include "prime/Avx512Lanes.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
-#include "prime/KernelForms.h"
+#include "reference/PerNumberForms.h"
 
 #if PRIME_HAS_AVX512_KERNEL
 

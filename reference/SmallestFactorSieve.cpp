@@ -1,4 +1,4 @@
-#include "tools/SmallestFactorSieve.h"
+#include "reference/SmallestFactorSieve.h"
 
 #include <algorithm>
 

@@ -10,8 +10,6 @@
 // 2147483647 on 1, 2, 3 and more threads than items. Exit status 0 when every form agrees
 // everywhere.
 
-#include "tools/SmallestFactorSieve.h"
-
 #include "prime/ChunkScan.h"
 #include "prime/DivisorTable.h"
 #include "prime/FindPrimes.h"
@@ -19,6 +17,8 @@
 #include "prime/Kernels.h"
 #include "prime/SharedScan.h"
 #include "prime/TrialBound.h"
+#include "reference/PerNumberForms.h"
+#include "reference/SmallestFactorSieve.h"
 #include "rtl/ProcessorCount.h"
 #include "rtl/StringList.h"
 
@@ -118,11 +118,11 @@ std::int32_t VerdictOfIsPrime(std::int32_t n) {
 // IsPrime's verdict and the per-number form of every kernel that runs here.
 std::vector<Form> FormsToCheck() {
     std::vector<Form> forms = {{"IsPrime", VerdictOfIsPrime, true}};
-    for (const prime::Kernel& kernel : prime::Kernels()) {
-        if (kernel.runsHere()) {
-            forms.push_back({std::string(kernel.name), kernel.firstDivisor, false});
+    for (const prime::PerNumberForm& form : prime::PerNumberForms()) {
+        if (form.runsHere()) {
+            forms.push_back({std::string(form.name), form.firstDivisor, false});
         } else {
-            std::printf("%s: skipped, this CPU cannot run it\n", std::string(kernel.name).c_str());
+            std::printf("%s: skipped, this CPU cannot run it\n", std::string(form.name).c_str());
         }
     }
     return forms;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times whole runs of primerange against plain_scan (the plain division loop writing the same
 # lines), alternating the two, and prints the median wall time of each and their ratio.
-# Usage: tools/measure-speedup.sh PATH/TO/primerange PATH/TO/plain_scan FIRST LAST [RUNS]
+# Usage: bench/measure-speedup.sh PATH/TO/primerange PATH/TO/plain_scan FIRST LAST [RUNS]
 set -euo pipefail
 
 binary=$(realpath "${1:?usage: $0 PRIMERANGE PLAIN_SCAN FIRST LAST [RUNS]}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A check, never run in CI: Ctrl+C at random moments of whole runs, the save's own included.
 
-Usage: tools/interrupt-at-random.py [--runs N] [--seed S] BUILD [FIRST LAST]
+Usage: tests/e2e/interrupt-at-random.py [--runs N] [--seed S] BUILD [FIRST LAST]
 
 Runs BUILD once on FIRST..LAST (the whole range unless told) to learn the complete result file
 and how long a run takes, then N times (20 unless told) over an old result file, each time

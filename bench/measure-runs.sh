@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times whole runs of primerange and prints a Markdown table of wall time, result lines, file
 # size and peak resident memory. The whole range, and the hash every build's result file must
-# share, are tools/whole-range.sh's. Usage: tools/measure-runs.sh PATH/TO/primerange
+# share, are bench/whole-range.sh's. Usage: bench/measure-runs.sh PATH/TO/primerange
 set -euo pipefail
 
 binary=$(realpath "${1:?usage: $0 PATH/TO/primerange}")

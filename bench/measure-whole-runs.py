@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A benchmark, never run in CI: whole runs of two builds side by side, alternated round by round.
 
-Usage: tools/measure-whole-runs.py [--rounds N] [--pin CPU] FIRST LAST BUILD [BUILD...]
+Usage: bench/measure-whole-runs.py [--rounds N] [--pin CPU] FIRST LAST BUILD [BUILD...]
 
 Each round runs every build once on FIRST..LAST, each in a fresh directory of its own (a build
 writes its result file beside itself), with standard output a pseudo-terminal so that every line
