@@ -1,10 +1,10 @@
 // The whole save: the file at the path is opened as an overwrite would open it, then replaced
 // through a temporary file beside it where the new file carries the old one's identity, and
-// written in place where it cannot (ReplaceDecision.h says which).
+// written in place where it cannot (ReplaceRule.h says which).
 #include "rtl/FileReplace.h"
 #include "windows/ExistingFile.h"
 #include "windows/FileWriters.h"
-#include "windows/ReplaceDecision.h"
+#include "windows/ReplaceRule.h"
 #include "windows/SaveSteps.h"
 #include "windows/WidePath.h"
 

@@ -16,7 +16,7 @@
 #include "windows/FileHandle.h"
 #include "windows/FileIdentity.h"
 #include "windows/FileWriters.h"
-#include "windows/ReplaceDecision.h"
+#include "windows/ReplaceRule.h"
 #include "windows/SystemCalls.h"
 #include "windows/TemporaryFile.h"
 #include "windows/WidePath.h"
