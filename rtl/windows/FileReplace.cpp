@@ -25,7 +25,7 @@ void ReplaceNewFile(const std::wstring& target, const std::string& shownPath, Te
     if (temporary.Failure() != 0) {
         RaiseCreateError(shownPath, temporary.Failure());
     }
-    windows::PlaceThroughTemporary(temporary, target, std::nullopt, text);
+    windows::ReplaceThroughTemporary(temporary, target, std::nullopt, text);
 }
 
 void ReplaceExistingFile(FileHandle& existing, const std::string& shownPath, TextSource& text) {
@@ -37,7 +37,7 @@ void ReplaceExistingFile(FileHandle& existing, const std::string& shownPath, Tex
         }
         if (windows::PrepareStandIn(temporary, identity)) {
             static_cast<void>(existing.Close());
-            windows::PlaceThroughTemporary(temporary, identity->finalPath, identity, text);
+            windows::ReplaceThroughTemporary(temporary, identity->finalPath, identity, text);
             return;
         }
     }

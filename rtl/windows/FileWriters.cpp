@@ -29,8 +29,8 @@ void WriteInPlace(FileHandle& file, const std::string& shownPath, TextSource& te
     }
 }
 
-void PlaceThroughTemporary(TemporaryFile& temporary, const std::wstring& destination,
-                           const std::optional<FileIdentity>& identity, TextSource& text) {
+void ReplaceThroughTemporary(TemporaryFile& temporary, const std::wstring& destination,
+                             const std::optional<FileIdentity>& identity, TextSource& text) {
     if (!WriteAndFlush(temporary.Handle(), text)) {
         RaiseWriteError();
     }

@@ -25,7 +25,7 @@ void WriteInPlace(FileHandle& file, const std::string& shownPath, TextSource& te
 // renames it over destination. Raises EWriteError where text cannot be written or flushed,
 // EFCreateError for destination where the attributes or the rename are refused, and whatever
 // text raises; destination is then untouched.
-void PlaceThroughTemporary(TemporaryFile& temporary, const std::wstring& destination,
-                           const std::optional<FileIdentity>& identity, TextSource& text);
+void ReplaceThroughTemporary(TemporaryFile& temporary, const std::wstring& destination,
+                             const std::optional<FileIdentity>& identity, TextSource& text);
 
 } // namespace rtl::windows

@@ -186,7 +186,7 @@ bool BegunReplacement::Finish(TextSource& rest) {
     // Closed as the whole save closes it, when the save ends however it ends: open, it would
     // keep others from the new file.
     const Closing closing(temporary_);
-    windows::PlaceThroughTemporary(*temporary_, Destination(), identity_, rest);
+    windows::ReplaceThroughTemporary(*temporary_, Destination(), identity_, rest);
     return true;
 }
 
