@@ -3,9 +3,9 @@
 // written in place where it cannot (ReplaceRule.h says which).
 #include "rtl/FileReplace.h"
 #include "windows/ExistingFile.h"
-#include "windows/FileWriters.h"
 #include "windows/ReplaceRule.h"
 #include "windows/SaveSteps.h"
+#include "windows/TemporaryReplacement.h"
 #include "windows/WidePath.h"
 
 #include <optional>

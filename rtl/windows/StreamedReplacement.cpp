@@ -15,10 +15,10 @@
 #include "windows/ExistingFile.h"
 #include "windows/FileHandle.h"
 #include "windows/FileIdentity.h"
-#include "windows/FileWriters.h"
 #include "windows/ReplaceRule.h"
 #include "windows/SystemCalls.h"
 #include "windows/TemporaryFile.h"
+#include "windows/TemporaryReplacement.h"
 #include "windows/WidePath.h"
 #include "windows/WindowsApi.h"
 

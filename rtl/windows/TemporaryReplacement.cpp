@@ -1,5 +1,5 @@
 // The save's two writers, over the replaceable calls.
-#include "windows/FileWriters.h"
+#include "windows/TemporaryReplacement.h"
 #include "windows/HeldSignals.h"
 #include "windows/SaveSteps.h"
 #include "windows/SystemCalls.h"
