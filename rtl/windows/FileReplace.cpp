@@ -3,6 +3,7 @@
 // written in place where it cannot (ReplaceRule.h says which).
 #include "rtl/FileReplace.h"
 #include "windows/ExistingFile.h"
+#include "windows/InPlaceWrite.h"
 #include "windows/ReplaceRule.h"
 #include "windows/SaveSteps.h"
 #include "windows/TemporaryReplacement.h"
