@@ -69,21 +69,21 @@ void ProgressLine::Advanced(std::int32_t scannedThrough, std::int32_t linesSoFar
         return;
     }
     nextDraw_ = now + RedrawEvery;
-    const std::size_t room = Room();
+    const std::size_t width = Width();
     const ProgressText text(
-        {work_.ShareThrough(scannedThrough), linesSoFar, ElapsedMilliseconds(start_, now)}, room);
-    Draw(text.View(), room);
+        {work_.ShareThrough(scannedThrough), linesSoFar, ElapsedMilliseconds(start_, now)}, width);
+    Draw(text.View(), width);
 }
 
-std::size_t ProgressLine::Room() noexcept {
+std::size_t ProgressLine::Width() noexcept {
     const std::size_t columns = terminal_.Columns();
     return columns == 0 ? ProgressText::Capacity : std::min(columns - 1, ProgressText::Capacity);
 }
 
-void ProgressLine::Draw(std::string_view text, std::size_t room) noexcept {
-    // What was drawn beyond the room of a window made narrower is cut off or wrapped out of
+void ProgressLine::Draw(std::string_view text, std::size_t width) noexcept {
+    // What was drawn beyond the width of a window made narrower is cut off or wrapped out of
     // reach; blanks there would wrap and leave a row behind.
-    const std::size_t stale = std::min(drawnColumns_, room);
+    const std::size_t stale = std::min(drawnColumns_, width);
     const std::size_t columns = std::max(text.size(), stale);
     if (columns == 0) {
         return;
@@ -100,7 +100,7 @@ void ProgressLine::Erase() noexcept {
         terminal_.KeepOnInterrupt();
         drawnColumns_ = 0;
     } else if (drawnColumns_ != 0) {
-        const rtl::BlankingText blanks = rtl::BlankingTextFor(std::min(drawnColumns_, Room()));
+        const rtl::BlankingText blanks = rtl::BlankingTextFor(std::min(drawnColumns_, Width()));
         terminal_.Draw({blanks.bytes.data(), blanks.size});
         terminal_.KeepOnInterrupt();
         drawnColumns_ = 0;

@@ -73,8 +73,8 @@ public:
 
 private:
     // The columns the line may take now: all but the last, so that it never wraps.
-    [[nodiscard]] std::size_t Room() noexcept;
-    void Draw(std::string_view text, std::size_t room) noexcept;
+    [[nodiscard]] std::size_t Width() noexcept;
+    void Draw(std::string_view text, std::size_t width) noexcept;
 
     ScanWork work_;
     ProgressTerminal& terminal_;

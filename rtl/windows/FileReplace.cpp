@@ -1,11 +1,12 @@
 // The whole save: the file at the path is opened as an overwrite would open it, then replaced
 // through a temporary file beside it where the new file carries the old one's identity, and
-// written in place where it cannot (ReplaceDecision.h says which).
+// written in place where it cannot (ReplaceRule.h says which).
 #include "rtl/FileReplace.h"
 #include "windows/ExistingFile.h"
-#include "windows/FileWriters.h"
-#include "windows/ReplaceDecision.h"
+#include "windows/InPlaceWrite.h"
+#include "windows/ReplaceRule.h"
 #include "windows/SaveSteps.h"
+#include "windows/TemporaryReplacement.h"
 #include "windows/WidePath.h"
 
 #include <optional>
@@ -25,7 +26,7 @@ void ReplaceNewFile(const std::wstring& target, const std::string& shownPath, Te
     if (temporary.Failure() != 0) {
         RaiseCreateError(shownPath, temporary.Failure());
     }
-    windows::PlaceThroughTemporary(temporary, target, std::nullopt, text);
+    windows::ReplaceThroughTemporary(temporary, target, std::nullopt, text);
 }
 
 void ReplaceExistingFile(FileHandle& existing, const std::string& shownPath, TextSource& text) {
@@ -37,7 +38,7 @@ void ReplaceExistingFile(FileHandle& existing, const std::string& shownPath, Tex
         }
         if (windows::PrepareStandIn(temporary, identity)) {
             static_cast<void>(existing.Close());
-            windows::PlaceThroughTemporary(temporary, identity->finalPath, identity, text);
+            windows::ReplaceThroughTemporary(temporary, identity->finalPath, identity, text);
             return;
         }
     }

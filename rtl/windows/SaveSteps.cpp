@@ -1,9 +1,11 @@
-// The save's create error, with the system's own text for the reason.
+// The save's create error, with the system's own text for the reason, and its writing of a text.
 #include "windows/SaveSteps.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileErrors.h"
+#include "windows/SystemCalls.h"
 
 #include <array>
+#include <span>
 
 namespace rtl::windows {
 
@@ -25,6 +27,12 @@ std::string SystemErrorText(DWORD code) {
 
 void RaiseCreateError(const std::string& shownPath, DWORD code) {
     Raise<EFCreateError>(FileCreateErrorMessage(shownPath, SystemErrorText(code)));
+}
+
+bool WriteAndFlush(HANDLE file, TextSource& text) {
+    return WriteEveryPiece(text,
+                           [file](std::span<const char> piece) { return WriteAll(file, piece); }) &&
+           Calls().flushFileBuffers(file) != FALSE;
 }
 
 } // namespace rtl::windows

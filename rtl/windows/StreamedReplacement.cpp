@@ -15,10 +15,10 @@
 #include "windows/ExistingFile.h"
 #include "windows/FileHandle.h"
 #include "windows/FileIdentity.h"
-#include "windows/FileWriters.h"
-#include "windows/ReplaceDecision.h"
+#include "windows/ReplaceRule.h"
 #include "windows/SystemCalls.h"
 #include "windows/TemporaryFile.h"
+#include "windows/TemporaryReplacement.h"
 #include "windows/WidePath.h"
 #include "windows/WindowsApi.h"
 
@@ -186,7 +186,7 @@ bool BegunReplacement::Finish(TextSource& rest) {
     // Closed as the whole save closes it, when the save ends however it ends: open, it would
     // keep others from the new file.
     const Closing closing(temporary_);
-    windows::PlaceThroughTemporary(*temporary_, Destination(), identity_, rest);
+    windows::ReplaceThroughTemporary(*temporary_, Destination(), identity_, rest);
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The rule that chooses between a replacing rename and a write in place.
-#include "windows/ReplaceDecision.h"
+#include "windows/ReplaceRule.h"
 
 namespace rtl::windows {
 
