@@ -39,15 +39,6 @@ namespace prime {
     return 0;
 }
 
-// The earlier of found (0: none yet) and the divisor 2^run.shift * m, m the odd number of table
-// entry index. The vector forms search each run for its first hit, the run's smallest divisor:
-// the smallest over the runs is the window's first.
-[[nodiscard]] constexpr std::int32_t EarlierDivisor(std::int32_t found, const OddRun& run,
-                                                    std::size_t index) noexcept {
-    const std::int32_t d = static_cast<std::int32_t>(2 * index + 1) << run.shift;
-    return found == 0 ? d : std::min(found, d);
-}
-
 // Whether a window's divisors from window.first to last hold one of n, and which comes first.
 using WindowTest = bool (*)(const DivisorTable& table, const DivisorWindow& window,
                             std::int32_t last, std::uint32_t n) noexcept;

@@ -1,3 +1,5 @@
+// The AVX2 kernel's per-number form: eight divisors of one number at a time. Its lane
+// operations, joined by the window walk in reference/TrialDivisionInWindows.h.
 #include "prime/Avx2Lanes.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
@@ -9,86 +11,52 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 
 namespace prime {
 
 namespace {
 
-using avx2::AtMost;
-using avx2::LaneBits;
+#define PRIME_FORM_TARGET gnu::target("avx2")
+#define PRIME_FORM_FIRST_DIVISOR FirstDivisorAvx2
+
+using Vec = __m256i;
 using avx2::Lanes;
-using avx2::Load;
+
+[[PRIME_FORM_TARGET]] inline Vec Broadcast(std::uint32_t value) noexcept {
+    return _mm256_set1_epi32(static_cast<int>(value));
+}
+
+[[PRIME_FORM_TARGET]] inline Vec Min(Vec a, Vec b) noexcept {
+    return _mm256_min_epu32(a, b);
+}
+
+[[PRIME_FORM_TARGET]] inline Vec Products(const DivisorTable& table, std::size_t j,
+                                          Vec rotated) noexcept {
+    return _mm256_mullo_epi32(rotated, avx2::Load(&table.oddInverse[j]));
+}
 
 // All ones in lanes count to 7.
-[[gnu::target("avx2")]] __m256i LanesFrom(std::size_t count) noexcept {
+[[PRIME_FORM_TARGET]] inline Vec LanesFrom(std::size_t count) noexcept {
     return _mm256_cmpgt_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8),
                               _mm256_set1_epi32(static_cast<int>(count)));
 }
 
-// The lane-wise smallest product of rotated with the inverses of the run's entries.
-// Two accumulators, so that the minimum does not wait for the one before.
-[[gnu::target("avx2")]] __m256i SmallestProduct(const DivisorTable& table, const OddRun& run,
-                                                __m256i rotated, __m256i smallest) noexcept {
-    __m256i other = smallest;
-    std::size_t j = run.begin;
-    for (; j + 2 * Lanes <= run.end; j += 2 * Lanes) {
-        smallest =
-            _mm256_min_epu32(smallest, _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])));
-        other = _mm256_min_epu32(other,
-                                 _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j + Lanes])));
-    }
-    for (; j < run.end; j += Lanes) {
-        // Entries past the run count as no divisor: their products are raised to all ones.
-        const __m256i products = _mm256_or_si256(
-            _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])), LanesFrom(run.end - j));
-        smallest = _mm256_min_epu32(smallest, products);
-    }
-    return _mm256_min_epu32(smallest, other);
+// A whole register is read: the table reads ahead of its last entry.
+[[PRIME_FORM_TARGET]] inline Vec ProductsBefore(const DivisorTable& table, std::size_t j,
+                                                std::size_t end, Vec rotated) noexcept {
+    return _mm256_or_si256(Products(table, j, rotated), LanesFrom(end - j));
 }
 
-// True when a divisor from window.first to last divides n.
-[[gnu::target("avx2")]] bool WindowDivides(const DivisorTable& table, const DivisorWindow& window,
-                                           std::int32_t last, std::uint32_t n) noexcept {
-    __m256i smallest = _mm256_set1_epi32(-1);
-    for (const OddRun run : OddRuns(window.first, last)) {
-        const auto rotated = static_cast<int>(std::rotr(n, run.shift));
-        smallest = SmallestProduct(table, run, _mm256_set1_epi32(rotated), smallest);
-    }
-    const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
-    const __m256i within = AtMost(smallest, limit);
-    return _mm256_testz_si256(within, within) == 0;
-}
-
-// The first divisor from window.first to last that divides n, or 0. Each run of odd m (one
-// power of two) is sorted, so its first hit is its smallest divisor; the smallest over the runs
-// is the first in order.
-[[gnu::target("avx2")]] std::int32_t FirstDividing(const DivisorTable& table,
-                                                   const DivisorWindow& window, std::int32_t last,
-                                                   std::uint32_t n) noexcept {
-    const __m256i limit = _mm256_set1_epi32(static_cast<int>(window.limit));
-    std::int32_t first = 0;
-    for (const OddRun run : OddRuns(window.first, last)) {
-        const __m256i rotated = _mm256_set1_epi32(static_cast<int>(std::rotr(n, run.shift)));
-        for (std::size_t j = run.begin; j < run.end; j += Lanes) {
-            const __m256i products = _mm256_or_si256(
-                _mm256_mullo_epi32(rotated, Load(&table.oddInverse[j])), LanesFrom(run.end - j));
-            const unsigned within = LaneBits(AtMost(products, limit));
-            if (within != 0) {
-                first = EarlierDivisor(first, run,
-                                       j + static_cast<std::size_t>(std::countr_zero(within)));
-                break;
-            }
-        }
-    }
-    return first;
+[[PRIME_FORM_TARGET]] inline unsigned AtMostBits(Vec a, Vec b) noexcept {
+    return avx2::LaneBits(avx2::AtMost(a, b));
 }
 
 } // namespace
 
-[[gnu::target("avx2")]] std::int32_t FirstDivisorAvx2(std::int32_t n) {
-    return FirstDivisorByWindows<WindowDivides, FirstDividing>(n);
-}
-
 } // namespace prime
+
+#include "reference/TrialDivisionInWindows.h"
 
 #endif

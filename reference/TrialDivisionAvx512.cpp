@@ -1,3 +1,5 @@
+// The AVX-512 kernel's per-number form: sixteen divisors of one number at a time. Its lane
+// operations, joined by the window walk in reference/TrialDivisionInWindows.h.
 #include "prime/Avx512Lanes.h"
 #include "prime/DivisorTable.h"
 #include "prime/InOrderSearch.h"
@@ -7,75 +9,48 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
 
 namespace prime {
 
 namespace {
 
+#define PRIME_FORM_TARGET gnu::target("avx512f")
+#define PRIME_FORM_FIRST_DIVISOR FirstDivisorAvx512
+
+using Vec = __m512i;
 constexpr auto Lanes = static_cast<std::size_t>(avx512::Lanes);
-using avx512::LanesBelow;
 
-// The products of rotated with the inverses of the table entries from j on, in the given lanes
-// (0 in the others): the masked load reads nothing past a run.
-[[gnu::target("avx512f")]] __m512i Products(const DivisorTable& table, std::size_t j,
-                                            __m512i rotated, __mmask16 lanes) noexcept {
-    return _mm512_mullo_epi32(rotated, _mm512_maskz_loadu_epi32(lanes, &table.oddInverse[j]));
+[[PRIME_FORM_TARGET]] inline Vec Broadcast(std::uint32_t value) noexcept {
+    return _mm512_set1_epi32(static_cast<int>(value));
 }
 
-// True when a divisor from window.first to last divides n: the lane-wise smallest product over
-// the window, two accumulators so that the minimum does not wait for the one before.
-[[gnu::target("avx512f")]] bool WindowDivides(const DivisorTable& table,
-                                              const DivisorWindow& window, std::int32_t last,
-                                              std::uint32_t n) noexcept {
-    __m512i smallest = _mm512_set1_epi32(-1);
-    __m512i other = smallest;
-    for (const OddRun run : OddRuns(window.first, last)) {
-        const __m512i rotated = _mm512_set1_epi32(static_cast<int>(std::rotr(n, run.shift)));
-        std::size_t j = run.begin;
-        for (; j + 2 * Lanes <= run.end; j += 2 * Lanes) {
-            smallest = _mm512_min_epu32(smallest, Products(table, j, rotated, 0xffff));
-            other = _mm512_min_epu32(other, Products(table, j + Lanes, rotated, 0xffff));
-        }
-        for (; j < run.end; j += Lanes) {
-            const __mmask16 lanes = LanesBelow(static_cast<std::int64_t>(run.end - j));
-            smallest = _mm512_mask_min_epu32(smallest, lanes, smallest,
-                                             Products(table, j, rotated, lanes));
-        }
-    }
-    const __m512i limit = _mm512_set1_epi32(static_cast<int>(window.limit));
-    return _mm512_cmple_epu32_mask(_mm512_min_epu32(smallest, other), limit) != 0;
+[[PRIME_FORM_TARGET]] inline Vec Min(Vec a, Vec b) noexcept {
+    return _mm512_min_epu32(a, b);
 }
 
-// The first divisor from window.first to last that divides n, or 0. Each run of odd m (one
-// power of two) is sorted, so its first hit is its smallest divisor; the smallest over the runs
-// is the first in order.
-[[gnu::target("avx512f")]] std::int32_t FirstDividing(const DivisorTable& table,
-                                                      const DivisorWindow& window,
-                                                      std::int32_t last, std::uint32_t n) noexcept {
-    const __m512i limit = _mm512_set1_epi32(static_cast<int>(window.limit));
-    std::int32_t first = 0;
-    for (const OddRun run : OddRuns(window.first, last)) {
-        const __m512i rotated = _mm512_set1_epi32(static_cast<int>(std::rotr(n, run.shift)));
-        for (std::size_t j = run.begin; j < run.end; j += Lanes) {
-            const __mmask16 lanes = LanesBelow(static_cast<std::int64_t>(run.end - j));
-            const unsigned within =
-                _mm512_mask_cmple_epu32_mask(lanes, Products(table, j, rotated, lanes), limit);
-            if (within != 0) {
-                first = EarlierDivisor(first, run,
-                                       j + static_cast<std::size_t>(std::countr_zero(within)));
-                break;
-            }
-        }
-    }
-    return first;
+[[PRIME_FORM_TARGET]] inline Vec Products(const DivisorTable& table, std::size_t j,
+                                          Vec rotated) noexcept {
+    return _mm512_mullo_epi32(rotated, _mm512_loadu_si512(&table.oddInverse[j]));
+}
+
+// The masked load reads nothing past the run: a register is wider than the table reads ahead.
+[[PRIME_FORM_TARGET]] inline Vec ProductsBefore(const DivisorTable& table, std::size_t j,
+                                                std::size_t end, Vec rotated) noexcept {
+    const __mmask16 lanes = avx512::LanesBelow(static_cast<std::int64_t>(end - j));
+    return _mm512_mask_mullo_epi32(Broadcast(0xffffffffU), lanes, rotated,
+                                   _mm512_maskz_loadu_epi32(lanes, &table.oddInverse[j]));
+}
+
+[[PRIME_FORM_TARGET]] inline unsigned AtMostBits(Vec a, Vec b) noexcept {
+    return _mm512_cmple_epu32_mask(a, b);
 }
 
 } // namespace
 
-[[gnu::target("avx512f")]] std::int32_t FirstDivisorAvx512(std::int32_t n) {
-    return FirstDivisorByWindows<WindowDivides, FirstDividing>(n);
-}
-
 } // namespace prime
+
+#include "reference/TrialDivisionInWindows.h"
 
 #endif
