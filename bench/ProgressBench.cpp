@@ -17,6 +17,8 @@ public:
     bool IsWatched() noexcept override { return true; }
     std::size_t Columns() noexcept override { return 80; }
     void Draw(std::string_view bytes) noexcept override { drawn += bytes.size(); }
+    // As a terminal that names its type, whose drawings carry the erase-below sequence.
+    std::string_view EraseBelow() noexcept override { return "\x1b[J"; }
     void BlankOnInterrupt(std::size_t /*columns*/) noexcept override {}
     void KeepOnInterrupt() noexcept override {}
 
