@@ -95,13 +95,13 @@ void ProgressLine::Draw(std::string_view text, std::size_t width) noexcept {
 }
 
 void ProgressLine::Erase() noexcept {
-    if (drawnColumns_ != 0 && !eraseBelow_.empty()) {
-        terminal_.Draw(Drawing({}, 0, eraseBelow_).View());
-        terminal_.KeepOnInterrupt();
-        drawnColumns_ = 0;
-    } else if (drawnColumns_ != 0) {
-        const rtl::BlankingText blanks = rtl::BlankingTextFor(std::min(drawnColumns_, Width()));
-        terminal_.Draw({blanks.bytes.data(), blanks.size});
+    if (drawnColumns_ != 0) {
+        if (!eraseBelow_.empty()) {
+            terminal_.Draw(Drawing({}, 0, eraseBelow_).View());
+        } else {
+            const rtl::BlankingText blanks = rtl::BlankingTextFor(std::min(drawnColumns_, Width()));
+            terminal_.Draw({blanks.bytes.data(), blanks.size});
+        }
         terminal_.KeepOnInterrupt();
         drawnColumns_ = 0;
     }
