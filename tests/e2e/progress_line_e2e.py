@@ -259,8 +259,10 @@ def shown_then_erased_before_the_stop_line(executable: Path, directory: Path):
 ERASE_BELOW = b"\x1b[J"
 FITTED_DRAWING = re.compile(rb"\d{1,3}\.\d% done(, \d+ lines)?(, (\d+:)?\d+:\d\d elapsed)?"
                             rb"(, about (\d+:)?\d+:\d\d left|, estimating)?")
-# Each width in plain text, and some in a terminal that names its type, which erases below.
-WIDTHS = [(100, None), (60, None), (40, None), (20, None), (100, "xterm"), (20, "xterm")]
+# Each width in plain text, and some in a terminal that names its type, which erases below; a
+# "dumb" terminal names a type that takes plain text only.
+WIDTHS = [(100, None), (60, None), (40, None), (20, None), (100, "xterm"), (20, "xterm"),
+          (40, "dumb")]
 
 
 def report_lines(output: bytes) -> list:
@@ -276,7 +278,10 @@ def fits_any_width_and_leaves_only_the_report(executable: Path, directory: Path)
         stop = STOP_LINE.search(run.output, start).start()
         where = f"{columns} columns, TERM {term}"
         texts = run.output[start:stop].split(b"\r")
-        if term:
+        if term in (None, "dumb"):
+            if b"\x1b" in run.output:
+                raise Failed(f"{where}: a control sequence in plain text: {run.output!r}")
+        else:
             texts = [text.removesuffix(ERASE_BELOW) for text in texts]
         drawings = [text for text in texts if text.strip(b" ")]
         if status != 0 or not drawings:
